@@ -1,0 +1,71 @@
+// Hooks that let a test drive the toolkit as a person would, without anybody waiting:
+// popups are answered from queues and recorded, and a control can be clicked.
+// Off until EnableTesting(true); then no popup ever opens a window.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace ui_testing {
+
+void EnableTesting(bool on);
+
+// Message boxes shown since the last call, oldest first.
+struct Message {
+    std::string title;
+    std::string text;
+};
+std::vector<Message> TakeMessages();
+
+// File dialogs: each FileSelectPopup takes the next answer; with none queued it
+// answers cancel. What each dialog was asked for is recorded.
+void QueueFileAnswer(const std::string &path);
+void QueueFileCancel();
+struct FileDialog {
+    std::string title;
+    std::string directory;
+    std::string fileSpec;
+    int buttonLabel = 0;
+    int restrictExtension = 0;
+    int allowMakeDirectory = 0;
+};
+std::vector<FileDialog> TakeFileDialogs();
+
+// Clicks a control: a command button commits; a switch or toggle flips, then commits;
+// any other control commits its current value. Dimmed controls do not react. Returns
+// what the callback returned, or a negative error.
+int Click(int panel, int control);
+// Sets a value as a user would and commits it.
+int Enter(int panel, int control, int value);
+int Enter(int panel, int control, double value);
+
+// Delivers one tick of a timer control now (the event loop's rules apply: none while
+// a modal popup is open, none while the timer is disabled).
+int Tick(int panel, int control);
+
+// Commits that a test wants GetUserEvent to see: queued, they end its next wait.
+void QueueUserEvent(int panel, int control);
+
+// Draws any queued replot of a graph now.
+int ReplotNow(int panel, int control);
+
+// What a graph shows, for checks.
+struct PlotInfo {
+    int handle = 0;
+    int style = 0;
+    int color = 0;
+    std::string legend;
+    std::vector<double> x;
+    std::vector<double> y;
+};
+std::vector<PlotInfo> Plots(int panel, int control);
+struct AxisInfo {
+    std::string name;
+    bool autoscale = true;
+    double min = 0.0;
+    double max = 0.0;
+    int divisions = -1;  // VAL_AUTO
+};
+AxisInfo Axis(int panel, int control, int axis);
+
+}  // namespace ui_testing
