@@ -44,6 +44,9 @@ std::uint32_t ReadTid = 0;
 std::atomic<int> IsReadThreadComplete{0};
 std::atomic<std::uint16_t> ReadThreadErrorNumber{0};
 std::atomic<int> StopCommandFlag{0};
+int AcquisitionBusy = 0;
+int RedrawPending = 0;
+int QuitPending = 0;
 
 int DataOn = 0;
 int DataNch = 0;
@@ -90,6 +93,7 @@ double Dc = 0.0;
 double Mx = 0.0;
 double Dx = 0.0;
 double SNR_parm = 0.0;
+int SnrPeakBin = 0;
 int Gluks = 0;
 
 int ManualPanelHandle = 0;

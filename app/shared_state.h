@@ -58,6 +58,12 @@ extern std::uint32_t ReadTid;
 extern std::atomic<int> IsReadThreadComplete;
 extern std::atomic<std::uint16_t> ReadThreadErrorNumber;
 extern std::atomic<int> StopCommandFlag;
+// While a run or the debug run holds the module and Data (user-interface thread only):
+// ticks start nothing, redraws wait for the run's end, file actions are refused and
+// quitting waits for the read thread.
+extern int AcquisitionBusy;
+extern int RedrawPending;
+extern int QuitPending;
 
 // The current data block.
 extern int DataOn;
@@ -112,6 +118,7 @@ extern double Dc;
 extern double Mx;
 extern double Dx;
 extern double SNR_parm;
+extern int SnrPeakBin;  // bin of the strongest line the SNR estimate found
 extern int Gluks;
 
 // Panel handles.
