@@ -1,0 +1,3 @@
+#include "app/main_test.h"
+
+int main() { return QarnTestMain(); }

@@ -1,0 +1,80 @@
+#include "app/main_test.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include "app/callback_table.h"
+#include "app/shared_state.h"
+#include "app/startup_buffers.h"
+#include "display/draw.h"
+#include "display/main_panel_controls.h"
+#include "module/qarn.h"
+#include "platform/ui/ui.h"
+#include "storage/settings_file.h"
+
+namespace {
+
+// The launcher panel is never loaded.
+int TestPanelHandle = 0;
+
+constexpr int kLauncherControl = 56;
+constexpr int kLauncherAttribute = 1271;
+
+}  // namespace
+
+int QarnTestMain() {
+    RegisterProgramCallbacks();
+
+    if (GetFullPathFromProject("qarn_test.exe", cstr) != 0) {
+        MessagePopup("СТАТУС", "Отсутствует файл qarn_test.exe.");
+        return 0;
+    }
+    SplitPath(cstr, drive_name, dir_name, file_name);
+    SetDrive(std::toupper(static_cast<unsigned char>(drive_name[0])) - 'A');
+    SetDir(dir_name);
+    std::snprintf(cfg_file, sizeof cfg_file, "%s%sqarntest.cfg", drive_name, dir_name);
+
+    if (!AllocateBuffers()) return 0;
+
+    GlobalTestPanelHandle = TestPanelHandle;
+
+    InitQarn();
+    if (QarnInitOk != 1) MessagePopup("ERROR", "Qarn not found");
+
+    LoadManualPanel();
+    return 0;
+}
+
+int LoadManualPanel() {
+    ManualPanelHandle = LoadPanel(0, "test.uir", MAIN_PANEL);
+    if (ManualPanelHandle < 0) return -1;
+    LoadParm();
+    DrawCtrl();
+    SetCtrlVal(ManualPanelHandle, MAIN_ALL_CHAN_DRAW, AllChanDraw);
+    DisplayPanel(ManualPanelHandle);
+    RunUserInterface();
+    return 0;
+}
+
+void QuitProgram() {
+    CloseQarn();
+    QuitUserInterface(0);
+}
+
+int Done(int, int, int event, void *, int, int) {
+    if (event != EVENT_COMMIT) return 0;
+    // The module must outlive a run that still uses it: the run quits when it ends.
+    if (AcquisitionBusy != 0) {
+        QuitPending = 1;
+        return 0;
+    }
+    QuitProgram();
+    return 0;
+}
+
+int MANUAL_F(int, int, int event, void *, int, int) {
+    if (event != EVENT_COMMIT) return 0;
+    SetCtrlAttribute(TestPanelHandle, kLauncherControl, kLauncherAttribute, 0);
+    LoadManualPanel();
+    return 0;
+}

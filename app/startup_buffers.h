@@ -1,0 +1,5 @@
+// The large buffers, obtained once at start-up and never freed or resized.
+#pragma once
+
+// Allocates in the documented order; false (after the "No memory" box) when one failed.
+bool AllocateBuffers();

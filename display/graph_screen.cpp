@@ -1,0 +1,129 @@
+// Draws the current data block on the main graph: the selected channel's waveform, all
+// channels of the block, its spectrum or its histogram, with statistics and the glitch
+// counter.
+#include <cstdio>
+#include <cstdlib>
+
+#include "acquisition/single_sample.h"
+#include "analysis/spectrum.h"
+#include "analysis/statistics_view.h"
+#include "app/shared_state.h"
+#include "display/draw.h"
+#include "display/main_panel_controls.h"
+#include "platform/ui/ui.h"
+
+namespace {
+
+// Trace colours of the all-channels view, by column.
+constexpr int ChannelPlotColor[8] = {0xFFFF00, 0xFFFFFF, 0x00FF00, 0xFF00FF,
+                                     0xFF0000, 0x0000FF, 0xC0C0C0, 0x000000};
+constexpr double kGlitchThreshold = 100.0;
+
+// Producers keep the block within the buffers; a block that does not fit is not drawn.
+bool BlockFitsBuffers() {
+    return DataNch >= 0 && DataNch <= 8 && DataNPoints >= 0 && DataNPoints <= kDataDoubleCapacity &&
+           static_cast<long long>(DataNPoints) * DataNch <= kDataCapacity;
+}
+
+int ColumnOf(int channel) {
+    int column = 0;
+    for (int j = 0; j < channel; ++j)
+        if (DrawChanOn[j] != 0) ++column;
+    return column;
+}
+
+void ExtractColumn(int column) {
+    for (int i = 0; i < DataNPoints; ++i) DataDouble[i] = Data[i * DataNch + column];
+}
+
+void ConvertInPlace(int gain) {
+    for (int i = 0; i < DataNPoints; ++i)
+        DataDouble[i] = ConvertAdValue(static_cast<std::int16_t>(DataDouble[i]), gain, AdcFormat);
+}
+
+// At most one glitch per redraw, however many jumps the channel has.
+void CountGlitch() {
+    for (int i = 0; i + 1 < DataNPoints; ++i) {
+        if (std::abs(DataDouble[i] - DataDouble[i + 1]) > kGlitchThreshold) {
+            ++Gluks;
+            return;
+        }
+    }
+}
+
+void PlotChannel(int channel, int color) {
+    const int p = ManualPanelHandle;
+    int plot = PlotWaveform(p, MAIN_GRAPH, DataDouble, DataNPoints, VAL_DOUBLE, 1.0, 0.0, 0.0, 1.0,
+                            VAL_THIN_LINE, 0, 0, 1, color);
+    char legend[16];
+    std::snprintf(legend, sizeof legend, "Ch%1u", static_cast<unsigned>(channel + 1));
+    if (plot > 0) SetPlotAttribute(p, MAIN_GRAPH, plot, ATTR_PLOT_LG_TEXT, legend);
+}
+
+void DrawWaveform() {
+    const int p = ManualPanelHandle;
+    SetCtrlAttribute(p, MAIN_GRAPH, ATTR_GRAPH_EXTRA, 0);
+    SetCtrlAttribute(p, MAIN_GRAPH, ATTR_XDIVISIONS, VAL_AUTO);
+    ConvertInPlace(DrawGain[SoftChannel]);
+    ShowAcDc(DataDouble, DataNPoints);
+    SetCtrlAttribute(p, MAIN_GRAPH, ATTR_YNAME, AdcFormat != 0 ? "Вольты" : "Коды АЦП");
+    SetCtrlAttribute(p, MAIN_GRAPH, ATTR_XNAME, "Отсчеты");
+    if (AllChanDraw == 0) {
+        PlotChannel(SoftChannel, GraphColor[0]);
+        return;
+    }
+    int column = 0;
+    for (int j = 0; j < 8; ++j) {
+        if (DrawChanOn[j] == 0) continue;
+        ExtractColumn(column);
+        ConvertInPlace(DrawGain[j]);
+        PlotChannel(j, ChannelPlotColor[column]);
+        ++column;
+    }
+}
+
+void DrawSpectrumView() {
+    ShowAcDc(DataDouble, DataNPoints);
+    SetCtrlAttribute(ManualPanelHandle, MAIN_GRAPH, ATTR_XDIVISIONS, VAL_AUTO);
+    DrawSpektr(ManualPanelHandle, MAIN_GRAPH, DataDouble, DataNPoints);
+}
+
+void DrawHistogramView() {
+    const int p = ManualPanelHandle;
+    SetCtrlAttribute(p, MAIN_GRAPH, ATTR_GRAPH_EXTRA, 0);
+    ShowAcDc(DataDouble, DataNPoints);
+    SetCtrlAttribute(p, MAIN_GRAPH, ATTR_YNAME, "Гистограмма");
+    SetCtrlAttribute(p, MAIN_GRAPH, ATTR_XNAME, "Коды АЦП");
+    DrawHyst(p, MAIN_GRAPH, DataDouble, DataNPoints);
+}
+
+}  // namespace
+
+int DrawGraphScreen() {
+    // Until a run returns, Data belongs to it: draw when it is over.
+    if (AcquisitionBusy != 0) {
+        RedrawPending = 1;
+        return 0;
+    }
+    RedrawPending = 0;
+    if (DataOn == 0 || !BlockFitsBuffers()) return 0;
+    const int p = ManualPanelHandle;
+    DeleteGraphPlot(p, MAIN_GRAPH, VAL_ALL_PLOTS, VAL_DELAYED_DRAW);
+    if (SoftChannel < 0 || SoftChannel > 7 || DrawChanOn[SoftChannel] == 0) {
+        DeleteGraphPlot(p, MAIN_GRAPH, VAL_ALL_PLOTS, VAL_IMMEDIATE_DRAW);
+        return 0;
+    }
+
+    ExtractColumn(ColumnOf(SoftChannel));
+    CountGlitch();
+    SetCtrlVal(p, MAIN_GLITCH_COUNT, Gluks);
+
+    // The spectrum and the histogram work on codes, which DataDouble holds now.
+    switch (GraphType) {
+        case 0: DrawWaveform(); break;
+        case 1: DrawSpectrumView(); break;
+        case 2: DrawHistogramView(); break;
+        default: break;
+    }
+    return 0;
+}

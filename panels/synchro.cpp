@@ -1,0 +1,94 @@
+#include "panels/synchro.h"
+
+#include "app/shared_state.h"
+#include "display/main_panel_controls.h"
+#include "platform/ui/ui.h"
+
+int SynchroPanelHandle = 0;
+
+namespace {
+
+void Dim(int control, int dimmed) {
+    SetCtrlAttribute(SynchroPanelHandle, control, ATTR_DIMMED, dimmed);
+}
+
+// Which controls a mode can edit; a mode with no row leaves the dimming as it is.
+void ApplyDimming() {
+    switch (SynchroMode) {
+        case 0:
+            for (int c : {SYNC_TTL_MASK, SYNC_TTL_MODE, SYNC_AD_CHANNEL, SYNC_AD_GAIN, SYNC_AD_MODE,
+                          SYNC_AD_SUBMODE_1, SYNC_AD_SUBMODE_2, SYNC_AD_POROG})
+                Dim(c, 1);
+            break;
+        case 1:
+            Dim(SYNC_TTL_MASK, 0);
+            Dim(SYNC_TTL_MODE, 0);
+            for (int c : {SYNC_AD_CHANNEL, SYNC_AD_GAIN, SYNC_AD_MODE, SYNC_AD_SUBMODE_1,
+                          SYNC_AD_SUBMODE_2, SYNC_AD_POROG})
+                Dim(c, 1);
+            break;
+        case 2:
+            Dim(SYNC_TTL_MASK, 1);
+            Dim(SYNC_TTL_MODE, 1);
+            Dim(SYNC_AD_CHANNEL, 0);
+            Dim(SYNC_AD_GAIN, 0);
+            Dim(SYNC_AD_MODE, 0);
+            Dim(SYNC_AD_SUBMODE_1, SynchroAdMode);
+            Dim(SYNC_AD_SUBMODE_2, !SynchroAdMode);
+            Dim(SYNC_AD_POROG, 0);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+void SynchroPanel() {
+    SynchroPanelHandle = LoadPanel(0, "test.uir", SYNC_PANEL);
+    if (SynchroPanelHandle < 0) return;
+    const int p = SynchroPanelHandle;
+    SetCtrlVal(p, SYNC_MODE, SynchroMode);
+    SetCtrlVal(p, SYNC_TTL_MASK, SynchroTtlMask);
+    SetCtrlVal(p, SYNC_TTL_MODE, SynchroTtlMode);
+    SetCtrlVal(p, SYNC_AD_CHANNEL, SynchroAdChannel);
+    SetCtrlVal(p, SYNC_AD_GAIN, SynchroAdGain);
+    SetCtrlVal(p, SYNC_AD_MODE, SynchroAdMode);
+    SetCtrlVal(p, SYNC_AD_SUBMODE_1, SynchroAdSubMode1);
+    SetCtrlVal(p, SYNC_AD_SUBMODE_2, SynchroAdSubMode2);
+    SetCtrlVal(p, SYNC_AD_POROG, SynchroAdPorog);
+    UpdateSynchroCtrl();
+    InstallPopup(p);
+}
+
+void UpdateSynchroCtrl() {
+    const int p = SynchroPanelHandle;
+    GetCtrlVal(p, SYNC_MODE, &SynchroMode);
+    GetCtrlVal(p, SYNC_TTL_MASK, &SynchroTtlMask);
+    GetCtrlVal(p, SYNC_TTL_MODE, &SynchroTtlMode);
+    GetCtrlVal(p, SYNC_AD_CHANNEL, &SynchroAdChannel);
+    GetCtrlVal(p, SYNC_AD_GAIN, &SynchroAdGain);
+    GetCtrlVal(p, SYNC_AD_MODE, &SynchroAdMode);
+    GetCtrlVal(p, SYNC_AD_SUBMODE_1, &SynchroAdSubMode1);
+    GetCtrlVal(p, SYNC_AD_SUBMODE_2, &SynchroAdSubMode2);
+    GetCtrlVal(p, SYNC_AD_POROG, &SynchroAdPorog);
+    ApplyDimming();
+}
+
+int SYNCHRO_F(int, int, int event, void *, int, int) {
+    if (event == EVENT_COMMIT) SynchroPanel();
+    return 0;
+}
+
+int UPDATE_S_F(int, int, int event, void *, int, int) {
+    if (event == EVENT_COMMIT) UpdateSynchroCtrl();
+    return 0;
+}
+
+int DONE_S_F(int, int, int event, void *, int, int) {
+    if (event == EVENT_COMMIT) {
+        UpdateSynchroCtrl();
+        RemovePopup(0);
+    }
+    return 0;
+}
