@@ -9,7 +9,8 @@ constexpr int ANALYSIS_BAD_ARGUMENT = -2;  // null pointer, bad interval count o
 constexpr int kMaxFftLength = 1000000;
 
 // Complex forward transform in place, unnormalised, any length 1..kMaxFftLength.
-// Plans are made once per length and kept.
+// Plans are made once per length and kept. A refused length leaves both arrays as they
+// are (their size is unknown then).
 int FFT(double *re, double *im, int n);
 
 // Arithmetic mean and standard deviation; the deviation divides by n (the record is
