@@ -1,0 +1,33 @@
+#include <cstdio>
+
+#include "cli/commands.h"
+#include "cli/module_link.h"
+
+namespace qarncli {
+
+int ListCommand(const Arguments &args) {
+    std::string error;
+    int only = -1;
+    if (!CheckShape(args, {"--slot"}, 0, error) || !SlotOption(args, only, error))
+        return Complain(kExitUsage, error);
+
+    QarnModuleInterface *module = WQarnCreateInstance();
+    if (module == nullptr) return Complain(kExitFailed, "cannot create a module interface");
+    int found = 0;
+    for (int slot = only < 0 ? 0 : only; slot <= (only < 0 ? kSlotCount - 1 : only); ++slot) {
+        if (!WQarnOpenOrvDevice(module, static_cast<WORD>(slot))) continue;
+        ++found;
+        char name[32] = {};
+        if (WQarnGetModuleName(module, name))
+            std::printf("slot %d: %s\n", slot, name);
+        else
+            std::printf("slot %d: no name (%s)\n", slot, Reason().c_str());
+    }
+    WQarnReleaseOrvDevice(module);
+    if (found == 0)
+        return Complain(kExitFailed, only < 0 ? "no module found on slots 0 to 127"
+                                              : "no module on slot " + std::to_string(only));
+    return kExitOk;
+}
+
+}  // namespace qarncli

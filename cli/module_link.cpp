@@ -1,0 +1,41 @@
+#include "cli/module_link.h"
+
+namespace qarncli {
+
+OpenModule::~OpenModule() {
+    if (module_ != nullptr) WQarnReleaseOrvDevice(module_);
+}
+
+bool OpenModule::Open(int slot, std::string &error) {
+    module_ = WQarnCreateInstance();
+    if (module_ == nullptr) {
+        error = "cannot create a module interface";
+        return false;
+    }
+    const int first = slot < 0 ? 0 : slot;
+    const int last = slot < 0 ? kSlotCount - 1 : slot;
+    for (int s = first; s <= last; ++s) {
+        if (WQarnOpenOrvDevice(module_, static_cast<WORD>(s))) {
+            slot_ = s;
+            return true;
+        }
+    }
+    error = slot < 0 ? "no module found on slots 0 to 127"
+                     : "no module on slot " + std::to_string(slot);
+    return false;
+}
+
+std::string Reason() {
+    switch (GetLastError()) {
+        case ERROR_SEM_TIMEOUT: return "the module did not answer in time";
+        case ERROR_DEVICE_NOT_CONNECTED: return "the module is no longer connected";
+        case ERROR_GEN_FAILURE: return "the module refused or answered incompletely";
+        case ERROR_NOT_SUPPORTED: return "the module does not know this command";
+        case ERROR_INVALID_PARAMETER: return "the module refused the values";
+        case ERROR_OPERATION_ABORTED: return "the request was cancelled";
+        case ERROR_INVALID_HANDLE: return "no module is open";
+        default: return "error " + std::to_string(GetLastError());
+    }
+}
+
+}  // namespace qarncli

@@ -1,0 +1,33 @@
+// The module a command works on, opened through the wrapper and released at the end.
+#pragma once
+
+#include <string>
+
+#include "wrapper/qarn_wrapper.h"
+
+namespace qarncli {
+
+constexpr int kSlotCount = 128;
+
+class OpenModule {
+public:
+    OpenModule() = default;
+    ~OpenModule();
+    OpenModule(const OpenModule &) = delete;
+    OpenModule &operator=(const OpenModule &) = delete;
+
+    // The given slot, or with slot -1 the first slot with a module. False with a message.
+    bool Open(int slot, std::string &error);
+
+    QarnModuleInterface *get() const { return module_; }
+    int slot() const { return slot_; }
+
+private:
+    QarnModuleInterface *module_ = nullptr;
+    int slot_ = -1;
+};
+
+// The text for a failed wrapper call, from the kernel's error number.
+std::string Reason();
+
+}  // namespace qarncli
