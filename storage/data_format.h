@@ -1,0 +1,35 @@
+// The layout of a "*.dat" file: an 80-byte header describing the block (all int32
+// little-endian), then DataNPoints frames of DataNch int16 codes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr std::size_t kDataHeaderBytes = 80;
+
+struct DataBlockHeader {
+    int on = 0;
+    int channels = 0;
+    int points = 0;
+    int rate = 0;
+    int channelOn[8] = {};
+    int gain[8] = {};
+};
+
+// Whether the header describes a block the buffers and the display can take: channel
+// count 0..8 matching the channels marked present, 0..200,000 points, at most
+// 1,000,000 codes, gains 0..3.
+bool IsConsistentBlock(const DataBlockHeader &header);
+// Codes in the block; meaningful only for a consistent header.
+std::size_t BlockCodeCount(const DataBlockHeader &header);
+
+void EncodeDataHeader(const DataBlockHeader &header, unsigned char *out);
+// False when the bytes are too few for a header or the header is not consistent.
+bool ParseDataHeader(const unsigned char *bytes, std::size_t size, DataBlockHeader &header);
+// `bytes` may be the very memory of `codes`: each code replaces its own two bytes.
+void DecodeCodes(const unsigned char *bytes, std::size_t count, std::int16_t *codes);
+
+// A whole file image: a consistent header and all its samples, which are decoded into
+// `staging` (room for `capacity` codes). Bytes after the samples are ignored.
+bool ParseDataFile(const unsigned char *bytes, std::size_t size, DataBlockHeader &header,
+                   std::int16_t *staging, std::size_t capacity);

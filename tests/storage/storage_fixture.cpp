@@ -1,0 +1,36 @@
+#include "tests/storage/storage_fixture.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "app/shared_state.h"
+#include "storage/atomic_file.h"
+#include "tests/storage/settings_values.h"
+
+void StorageTest::SetUp() {
+    ui_testing::EnableTesting(true);
+    ui_testing::TakeMessages();
+    ui_testing::TakeFileDialogs();
+    atomic_file_calls = DefaultAtomicFileCalls();
+    ApplySettings(StartSettings());
+}
+
+void StorageTest::TearDown() {
+    atomic_file_calls = DefaultAtomicFileCalls();
+    ApplySettings(StartSettings());
+    cfg_file[0] = '\0';
+}
+
+std::vector<std::string> StorageTest::Messages() {
+    std::vector<std::string> out;
+    for (const auto &m : ui_testing::TakeMessages()) out.push_back(Box(m.title, m.text));
+    return out;
+}
+
+std::vector<std::string> StorageTest::DirectoryNames() const {
+    std::vector<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(dir_.path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
