@@ -8,20 +8,29 @@
 namespace {
 
 // Standard functions may not have their address taken; these stand in for them.
-int OpenFile(const char *path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+int OpenFile(const char *path, int flags, mode_t mode) {
+    return ::open(path, flags, mode);
+}
 std::size_t WriteItems(const void *items, std::size_t itemSize, std::size_t count, std::FILE *f) {
     return std::fwrite(items, itemSize, count, f);
 }
-int FlushStream(std::FILE *f) { return std::fflush(f); }
-int SyncFile(int fd) { return ::fsync(fd); }
-int CloseStream(std::FILE *f) { return std::fclose(f); }
-int RenameFile(const char *from, const char *to) { return std::rename(from, to); }
+int FlushStream(std::FILE *f) {
+    return std::fflush(f);
+}
+int SyncFile(int fd) {
+    return ::fsync(fd);
+}
+int CloseStream(std::FILE *f) {
+    return std::fclose(f);
+}
+int RenameFile(const char *from, const char *to) {
+    return std::rename(from, to);
+}
 
 // Unique within this process; O_EXCL settles races with other processes.
-std::string TemporaryName(const std::string &target, unsigned attempt) {
+std::string TemporaryName(const std::string &target) {
     static unsigned counter = 0;
-    return target + "." + std::to_string(::getpid()) + "." + std::to_string(counter++) + "." +
-           std::to_string(attempt) + ".tmp";
+    return target + "." + std::to_string(::getpid()) + "." + std::to_string(counter++) + ".tmp";
 }
 
 void RemoveTemporary(AtomicFile &file) {
@@ -42,9 +51,10 @@ bool AtomicFileOpen(AtomicFile &file, const char *path) {
     file.target = path;
     constexpr unsigned kAttempts = 16;
     for (unsigned attempt = 0; attempt < kAttempts; ++attempt) {
-        const std::string name = TemporaryName(file.target, attempt);
+        const std::string name = TemporaryName(file.target);
         // 0666 lets the umask give the file the permissions any new file would get.
-        const int fd = atomic_file_calls.open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd =
+            atomic_file_calls.open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST) continue;
             return false;

@@ -31,7 +31,8 @@ bool AskForPath(const char *title, int button, int allowMakeDirectory, char *pat
     char start[MAX_PATHNAME_LEN];
     if (::getcwd(start, sizeof start) == nullptr) std::strcpy(start, ".");
     path[0] = '\0';
-    return FileSelectPopup(start, "*.dat", "", title, button, 0, 1, 1, allowMakeDirectory, path) > 0;
+    return FileSelectPopup(start, "*.dat", "", title, button, 0, 1, 1, allowMakeDirectory, path) >
+           0;
 }
 
 DataBlockHeader CurrentBlock() {
@@ -82,7 +83,8 @@ ReadOutcome ReadDataFile(const char *path, DataBlockHeader &header) {
         if (got < 0) {
             outcome = ReadOutcome::Unreadable;
         } else if (static_cast<std::size_t>(got) == bytes) {
-            DecodeCodes(reinterpret_cast<const unsigned char *>(StagingCodes), bytes / 2, StagingCodes);
+            DecodeCodes(reinterpret_cast<const unsigned char *>(StagingCodes), bytes / 2,
+                        StagingCodes);
             outcome = ReadOutcome::Good;
         }
     }

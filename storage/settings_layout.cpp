@@ -8,12 +8,24 @@
 namespace {
 
 // A damaged file must not hand an index or a size to the rest of the program.
-bool IsGraphType(int v) { return v >= 0 && v <= 2; }
-bool IsChannel(int v) { return v >= 0 && v <= 7; }
-bool IsRangeIndex(int v) { return v >= 0 && v <= 3; }
-bool IsPointCount(int v) { return v >= 1 && v <= kDataDoubleCapacity; }
-bool IsRate(double v) { return std::isfinite(v) && v > 0.0; }
-bool IsFinite(double v) { return std::isfinite(v); }
+bool IsGraphType(int v) {
+    return v >= 0 && v <= 2;
+}
+bool IsChannel(int v) {
+    return v >= 0 && v <= 7;
+}
+bool IsRangeIndex(int v) {
+    return v >= 0 && v <= 3;
+}
+bool IsPointCount(int v) {
+    return v >= 1 && v <= kDataDoubleCapacity;
+}
+bool IsRate(double v) {
+    return std::isfinite(v) && v > 0.0;
+}
+bool IsFinite(double v) {
+    return std::isfinite(v);
+}
 
 constexpr SettingsField Ints(int *v, int n, bool (*check)(int) = nullptr) {
     return {v, nullptr, n, 4, check, nullptr};
@@ -64,7 +76,8 @@ namespace {
 
 constexpr std::size_t LayoutBytes() {
     std::size_t total = 0;
-    for (const SettingsField &field : kSettingsFields) total += field.width * static_cast<std::size_t>(field.count);
+    for (const SettingsField &field : kSettingsFields)
+        total += field.width * static_cast<std::size_t>(field.count);
     return total;
 }
 static_assert(LayoutBytes() == kSettingsFileBytes);

@@ -101,7 +101,7 @@ std::string CurrentDirectory() {
 }
 
 class DataFileTest : public StorageTest {
-protected:
+  protected:
     void SetUp() override {
         StorageTest::SetUp();
         Data = data_buffer;
@@ -207,7 +207,8 @@ INSTANTIATE_TEST_SUITE_P(
     Blocks, DataLayoutTest,
     ::testing::Values(LayoutCase{"TwoChannels", {0, 1}, 1000, 4080},
                       LayoutCase{"ThreeSparseChannels", {0, 3, 7}, 1000, 6080},
-                      LayoutCase{"EightChannelsFullBuffer", {0, 1, 2, 3, 4, 5, 6, 7}, 125000, 2000080},
+                      LayoutCase{
+                          "EightChannelsFullBuffer", {0, 1, 2, 3, 4, 5, 6, 7}, 125000, 2000080},
                       LayoutCase{"NoFrames", {5}, 0, 80}),
     CaseName{});
 
@@ -251,7 +252,9 @@ struct DamageCase {
     friend void PrintTo(const DamageCase &c, std::ostream *os) { *os << c.name; }
 };
 
-std::string Good() { return PackDataFile(MakeBlock({1, 6}, 1000, 8)); }
+std::string Good() {
+    return PackDataFile(MakeBlock({1, 6}, 1000, 8));
+}
 
 std::string WithHeader(std::int32_t nch, std::int32_t points, std::vector<int> marked,
                        std::size_t codes) {
@@ -283,23 +286,37 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"ShortHeader", [] { return Good().substr(0, 79); }},
         DamageCase{"SamplesMissing", [] { return Good().substr(0, 80 + 2 * 1999); }},
         DamageCase{"HalfASampleMissing", [] { return Good().substr(0, Good().size() - 1); }},
-        DamageCase{"ChannelCountAboveMarked", [] { return WithHeader(3, 10, {1, 6}, 30); }},
-        DamageCase{"ChannelCountBelowMarked", [] { return WithHeader(1, 10, {1, 6}, 20); }},
+        DamageCase{"ChannelCountAboveMarked",
+                   [] {
+                       return WithHeader(3, 10, {1, 6}, 30);
+                   }},
+        DamageCase{"ChannelCountBelowMarked",
+                   [] {
+                       return WithHeader(1, 10, {1, 6}, 20);
+                   }},
         DamageCase{"ChannelCountNegative", [] { return WithHeader(-1, 10, {}, 10); }},
-        DamageCase{"ChannelCountNine", [] { return WithHeader(9, 10, {0, 1, 2, 3, 4, 5, 6, 7}, 90); }},
+        DamageCase{"ChannelCountNine",
+                   [] {
+                       return WithHeader(9, 10, {0, 1, 2, 3, 4, 5, 6, 7}, 90);
+                   }},
         DamageCase{"PointsNegative", [] { return WithHeader(1, -1, {0}, 10); }},
         DamageCase{"PointsAboveDisplay", [] { return WithHeader(1, 200001, {0}, 200001); }},
         DamageCase{"CodesAboveBuffer",
-                   [] { return WithHeader(8, 125001, {0, 1, 2, 3, 4, 5, 6, 7}, 1000008); }},
+                   [] {
+                       return WithHeader(8, 125001, {0, 1, 2, 3, 4, 5, 6, 7}, 1000008);
+                   }},
         DamageCase{"CountsThatOverflow",
-                   [] { return WithHeader(8, 0x7FFFFFFF, {0, 1, 2, 3, 4, 5, 6, 7}, 100); }},
+                   [] {
+                       return WithHeader(8, 0x7FFFFFFF, {0, 1, 2, 3, 4, 5, 6, 7}, 100);
+                   }},
         DamageCase{"GainAboveThree",
                    [] {
                        std::string image = Good();
                        PatchI32(image, 48 + 4 * 6, 4);
                        return image;
                    }},
-        DamageCase{"GainOfAbsentChannelNegative", [] {
+        DamageCase{"GainOfAbsentChannelNegative",
+                   [] {
                        std::string image = Good();
                        PatchI32(image, 48 + 4 * 0, -1);
                        return image;

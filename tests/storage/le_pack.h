@@ -7,7 +7,7 @@
 #include <string>
 
 class LePack {
-public:
+  public:
     LePack &i16(std::int16_t v) { return bytes(static_cast<std::uint16_t>(v), 2); }
     LePack &i32(std::int32_t v) { return bytes(static_cast<std::uint32_t>(v), 4); }
     LePack &f64(double v) {
@@ -17,7 +17,7 @@ public:
     }
     const std::string &str() const { return out_; }
 
-private:
+  private:
     LePack &bytes(std::uint64_t u, int n) {
         for (int i = 0; i < n; ++i) out_.push_back(static_cast<char>((u >> (8 * i)) & 0xFF));
         return *this;

@@ -28,7 +28,7 @@ const std::string kCantWrite = Box("ERROR", "Can't write file for saving");
 const std::string kCantRead = Box("ERROR", "Can't open file for reading");
 
 class SettingsFileTest : public StorageTest {
-protected:
+  protected:
     void SetUp() override {
         StorageTest::SetUp();
         UseConfig(dir_.file("qarntest.cfg"));
@@ -185,42 +185,41 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, SettingsRangeTest,
-    ::testing::Values(
-        RangeCase{"ChannelAdNegative", 0, false, -1, false},
-        RangeCase{"ChannelAdEight", 0, false, 8, false},
-        RangeCase{"ChannelAdSeven", 0, false, 7, true},
-        RangeCase{"ChannelGainFour", 8, false, 4, false},
-        RangeCase{"ChannelGainNegative", 8, false, -1, false},
-        RangeCase{"ChannelGainThree", 8, false, 3, true},
-        RangeCase{"GraphTypeThree", 16, false, 3, false},
-        RangeCase{"GraphTypeNegative", 16, false, -1, false},
-        RangeCase{"GraphTypeZero", 16, false, 0, true},
-        RangeCase{"NPointsZero", 28, false, 0, false},
-        RangeCase{"NPointsNegative", 28, false, -5, false},
-        RangeCase{"NPointsAboveCapacity", 28, false, 200001, false},
-        RangeCase{"NPointsOne", 28, false, 1, true},
-        RangeCase{"NPointsCapacity", 28, false, 200000, true},
-        RangeCase{"SoftChannelEight", 32, false, 8, false},
-        RangeCase{"SoftChannelZero", 32, false, 0, true},
-        RangeCase{"ChannelArrayGainFirstFour", 224, false, 4, false},
-        RangeCase{"ChannelArrayGainLastNegative", 224 + 28, false, -1, false},
-        RangeCase{"ChannelArrayGainLastZero", 224 + 28, false, 0, true},
-        RangeCase{"SynchroModeThree", 256, false, 3, true},
-        RangeCase{"SynchroAdChannelEight", 268, false, 8, false},
-        RangeCase{"SynchroAdGainFour", 272, false, 4, false},
-        RangeCase{"SynchroAdPorogInfinite", 288, true, kInf, false},
-        RangeCase{"SynchroAdPorogNan", 288, true, kNan, false},
-        RangeCase{"SynchroAdPorogNegative", 288, true, -2.5, true},
-        RangeCase{"RatekHzZero", 296, true, 0.0, false},
-        RangeCase{"RatekHzNegative", 296, true, -1.0, false},
-        RangeCase{"RatekHzNan", 296, true, kNan, false},
-        RangeCase{"RatekHzInfinite", 296, true, kInf, false},
-        RangeCase{"RatekHzTiny", 296, true, 1e-9, true},
-        RangeCase{"InterKadrDelayNan", 304, true, kNan, false},
-        RangeCase{"InterKadrDelayMinusInfinite", 304, true, -kInf, false},
-        RangeCase{"InterKadrDelayNegative", 304, true, -0.5, true},
-        RangeCase{"MinYNanTakenAsRead", 72, true, kNan, true},
-        RangeCase{"ChannelOnAnyValueTaken", 192, false, 7, true}),
+    ::testing::Values(RangeCase{"ChannelAdNegative", 0, false, -1, false},
+                      RangeCase{"ChannelAdEight", 0, false, 8, false},
+                      RangeCase{"ChannelAdSeven", 0, false, 7, true},
+                      RangeCase{"ChannelGainFour", 8, false, 4, false},
+                      RangeCase{"ChannelGainNegative", 8, false, -1, false},
+                      RangeCase{"ChannelGainThree", 8, false, 3, true},
+                      RangeCase{"GraphTypeThree", 16, false, 3, false},
+                      RangeCase{"GraphTypeNegative", 16, false, -1, false},
+                      RangeCase{"GraphTypeZero", 16, false, 0, true},
+                      RangeCase{"NPointsZero", 28, false, 0, false},
+                      RangeCase{"NPointsNegative", 28, false, -5, false},
+                      RangeCase{"NPointsAboveCapacity", 28, false, 200001, false},
+                      RangeCase{"NPointsOne", 28, false, 1, true},
+                      RangeCase{"NPointsCapacity", 28, false, 200000, true},
+                      RangeCase{"SoftChannelEight", 32, false, 8, false},
+                      RangeCase{"SoftChannelZero", 32, false, 0, true},
+                      RangeCase{"ChannelArrayGainFirstFour", 224, false, 4, false},
+                      RangeCase{"ChannelArrayGainLastNegative", 224 + 28, false, -1, false},
+                      RangeCase{"ChannelArrayGainLastZero", 224 + 28, false, 0, true},
+                      RangeCase{"SynchroModeThree", 256, false, 3, true},
+                      RangeCase{"SynchroAdChannelEight", 268, false, 8, false},
+                      RangeCase{"SynchroAdGainFour", 272, false, 4, false},
+                      RangeCase{"SynchroAdPorogInfinite", 288, true, kInf, false},
+                      RangeCase{"SynchroAdPorogNan", 288, true, kNan, false},
+                      RangeCase{"SynchroAdPorogNegative", 288, true, -2.5, true},
+                      RangeCase{"RatekHzZero", 296, true, 0.0, false},
+                      RangeCase{"RatekHzNegative", 296, true, -1.0, false},
+                      RangeCase{"RatekHzNan", 296, true, kNan, false},
+                      RangeCase{"RatekHzInfinite", 296, true, kInf, false},
+                      RangeCase{"RatekHzTiny", 296, true, 1e-9, true},
+                      RangeCase{"InterKadrDelayNan", 304, true, kNan, false},
+                      RangeCase{"InterKadrDelayMinusInfinite", 304, true, -kInf, false},
+                      RangeCase{"InterKadrDelayNegative", 304, true, -0.5, true},
+                      RangeCase{"MinYNanTakenAsRead", 72, true, kNan, true},
+                      RangeCase{"ChannelOnAnyValueTaken", 192, false, 7, true}),
     CaseName{});
 
 TEST_F(SettingsFileTest, UnreadableFileShowsTheReadErrorAndKeepsEverything) {
@@ -274,13 +273,19 @@ std::size_t FailingWrite(const void *items, std::size_t size, std::size_t count,
     if (writes_before_failure-- > 0) return std::fwrite(items, size, count, f);
     return count - 1;
 }
-int FailingFlush(std::FILE *) { return EOF; }
-int FailingSync(int) { return -1; }
+int FailingFlush(std::FILE *) {
+    return EOF;
+}
+int FailingSync(int) {
+    return -1;
+}
 int FailingClose(std::FILE *f) {
     std::fclose(f);
     return EOF;
 }
-int FailingRename(const char *, const char *) { return -1; }
+int FailingRename(const char *, const char *) {
+    return -1;
+}
 
 struct FaultCase {
     const char *name;
@@ -305,13 +310,20 @@ TEST_P(SettingsSaveFaultTest, FailedSaveReportsAndLeavesTheOldFileWhole) {
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, SettingsSaveFaultTest,
-    ::testing::Values(
-        FaultCase{"FirstWrite", [] { writes_before_failure = 0; atomic_file_calls.write = FailingWrite; }},
-        FaultCase{"LastWrite", [] { writes_before_failure = 31; atomic_file_calls.write = FailingWrite; }},
-        FaultCase{"Flush", [] { atomic_file_calls.flush = FailingFlush; }},
-        FaultCase{"Sync", [] { atomic_file_calls.sync = FailingSync; }},
-        FaultCase{"Close", [] { atomic_file_calls.close = FailingClose; }},
-        FaultCase{"Rename", [] { atomic_file_calls.rename = FailingRename; }}),
+    ::testing::Values(FaultCase{"FirstWrite",
+                                [] {
+                                    writes_before_failure = 0;
+                                    atomic_file_calls.write = FailingWrite;
+                                }},
+                      FaultCase{"LastWrite",
+                                [] {
+                                    writes_before_failure = 31;
+                                    atomic_file_calls.write = FailingWrite;
+                                }},
+                      FaultCase{"Flush", [] { atomic_file_calls.flush = FailingFlush; }},
+                      FaultCase{"Sync", [] { atomic_file_calls.sync = FailingSync; }},
+                      FaultCase{"Close", [] { atomic_file_calls.close = FailingClose; }},
+                      FaultCase{"Rename", [] { atomic_file_calls.rename = FailingRename; }}),
     CaseName{});
 
 TEST_F(SettingsFileTest, SaveControlActsOnCommitOnly) {

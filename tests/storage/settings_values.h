@@ -11,8 +11,8 @@ struct SettingsValues {
     double MinY[3], MaxY[3], MinX[3], MaxX[3];
     int AutoScaleY[3], AutoScaleX[3];
     int ChannelOn[8], ChannelArrayGain[8];
-    int SynchroMode, SynchroTtlMask, SynchroTtlMode, SynchroAdChannel, SynchroAdGain,
-        SynchroAdMode, SynchroAdSubMode1, SynchroAdSubMode2;
+    int SynchroMode, SynchroTtlMask, SynchroTtlMode, SynchroAdChannel, SynchroAdGain, SynchroAdMode,
+        SynchroAdSubMode1, SynchroAdSubMode2;
     double SynchroAdPorog, RatekHz, InterKadrDelay;
     int AllChanDraw;
 

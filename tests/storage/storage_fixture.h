@@ -11,7 +11,7 @@
 #include "tests/support/temp_dir.h"
 
 class StorageTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 
