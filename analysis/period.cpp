@@ -17,7 +17,9 @@ double Cubic(const double y[4], double t) {
 }
 
 // Widened so that large codes cannot overflow the product.
-bool SignsDiffer(int a, int b) { return static_cast<std::int64_t>(a) * b < 0; }
+bool SignsDiffer(int a, int b) {
+    return static_cast<std::int64_t>(a) * b < 0;
+}
 
 }  // namespace
 
@@ -51,7 +53,8 @@ int calc_one_turn(const int *data, int n, double *meanInterval, double *secondRe
             x = i;
         } else if (SignsDiffer(data[i], data[i + 1])) {
             const double y[4] = {static_cast<double>(data[i - 1]), static_cast<double>(data[i]),
-                                 static_cast<double>(data[i + 1]), static_cast<double>(data[i + 2])};
+                                 static_cast<double>(data[i + 1]),
+                                 static_cast<double>(data[i + 2])};
             x = (i + zero_search(y)) - 1.0;
         } else {
             continue;

@@ -6,8 +6,8 @@
 
 namespace {
 
-constexpr int kFirstCountedBin = 10;   // the lowest bins carry DC and drift, not noise
-constexpr int kSignalHalfWidth = 6;    // a windowed line spreads over a few bins
+constexpr int kFirstCountedBin = 10;  // the lowest bins carry DC and drift, not noise
+constexpr int kSignalHalfWidth = 6;   // a windowed line spreads over a few bins
 constexpr double kNoiseFloor = 1.0e-8;
 constexpr double kNoiseReplacement = 1.0e-7;
 constexpr double kMinRatio = 1.0e-6;

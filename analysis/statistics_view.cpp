@@ -52,7 +52,7 @@ int DrawHyst(int panel, int control, const double *x, int n) {
     // Refused only for values no ADC gives (infinite or NaN extremes).
     if (Histogram(x, n, lo, hi, counts, axis, kHystIntervals) != ANALYSIS_OK) return 0;
     for (double &position : axis) position += kAxisShift;
-    PlotXY(panel, control, axis, counts, kHystIntervals, VAL_DOUBLE, VAL_INTEGER,
-           VAL_VERTICAL_BAR, 0, 0, 1, TraceColor());
+    PlotXY(panel, control, axis, counts, kHystIntervals, VAL_DOUBLE, VAL_INTEGER, VAL_VERTICAL_BAR,
+           0, 0, 1, TraceColor());
     return 0;
 }

@@ -13,7 +13,9 @@ namespace {
 
 // A tone with a little pattern on it, rounded to codes; spectrum_pipeline_numpy.py
 // transforms the same record.
-double BenchSample(int i) { return std::floor(1000.0 * std::sin(0.05 * i) + 0.5) + (i % 7); }
+double BenchSample(int i) {
+    return std::floor(1000.0 * std::sin(0.05 * i) + 0.5) + (i % 7);
+}
 
 void BM_SpectrumPipeline(benchmark::State &state) {
     static const bool allocated = AllocateBuffers();

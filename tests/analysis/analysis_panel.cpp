@@ -43,4 +43,6 @@ ui_testing::AxisInfo AnalysisPanel::GraphAxis(int axis) const {
     return ui_testing::Axis(panel, MAIN_GRAPH, axis);
 }
 
-void AnalysisPanel::ClearGraph() const { DeleteGraphPlot(panel, MAIN_GRAPH, VAL_ALL_PLOTS, VAL_IMMEDIATE_DRAW); }
+void AnalysisPanel::ClearGraph() const {
+    DeleteGraphPlot(panel, MAIN_GRAPH, VAL_ALL_PLOTS, VAL_IMMEDIATE_DRAW);
+}

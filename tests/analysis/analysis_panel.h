@@ -13,7 +13,7 @@
 void EnsureWorkBuffers();
 
 class AnalysisPanel : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 

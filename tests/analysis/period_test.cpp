@@ -19,7 +19,9 @@ struct TurnCase {
     double tolerance;
 };
 
-void PrintTo(const TurnCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const TurnCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 std::vector<int> Alternating(int n, int amplitude) {
     std::vector<int> v(n);
@@ -30,7 +32,8 @@ std::vector<int> Alternating(int n, int amplitude) {
 std::vector<int> Sine(int n, double period, double phase) {
     std::vector<int> v(n);
     for (int i = 0; i < n; ++i)
-        v[i] = static_cast<int>(std::lround(1000.0 * std::sin(2.0 * std::numbers::pi * (i + phase) / period)));
+        v[i] = static_cast<int>(
+            std::lround(1000.0 * std::sin(2.0 * std::numbers::pi * (i + phase) / period)));
     return v;
 }
 
@@ -45,7 +48,8 @@ class CalcOneTurn : public ::testing::TestWithParam<TurnCase> {};
 TEST_P(CalcOneTurn, MeasuresTheMeanInterval) {
     const TurnCase &c = GetParam();
     double mean = -1.0, second = -1.0;
-    EXPECT_EQ(calc_one_turn(c.data.data(), static_cast<int>(c.data.size()), &mean, &second), c.count);
+    EXPECT_EQ(calc_one_turn(c.data.data(), static_cast<int>(c.data.size()), &mean, &second),
+              c.count);
     EXPECT_NEAR(mean, c.mean, c.tolerance);
     EXPECT_EQ(second, 0.0);
 }
@@ -85,7 +89,9 @@ struct ZeroCase {
     double t;
 };
 
-void PrintTo(const ZeroCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const ZeroCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class ZeroSearch : public ::testing::TestWithParam<ZeroCase> {};
 
@@ -93,15 +99,14 @@ TEST_P(ZeroSearch, StopsAtTheWorkedPosition) {
     EXPECT_EQ(zero_search(GetParam().y), GetParam().t);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Examples, ZeroSearch,
-    ::testing::Values(
-        // The cubic is zero at the first midpoint.
-        ZeroCase{"symmetric", {-1, -1, 1, 1}, 1.5},
-        // Eleven halvings, |P| about 0.0009 there.
-        ZeroCase{"skewed", {-30, -10, 20, 40}, 1.33740234375},
-        ZeroCase{"falling", {10, -10, 10, -10}, 1.5}),
-    [](const auto &testInfo) { return std::string(testInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P(Examples, ZeroSearch,
+                         ::testing::Values(
+                             // The cubic is zero at the first midpoint.
+                             ZeroCase{"symmetric", {-1, -1, 1, 1}, 1.5},
+                             // Eleven halvings, |P| about 0.0009 there.
+                             ZeroCase{"skewed", {-30, -10, 20, 40}, 1.33740234375},
+                             ZeroCase{"falling", {10, -10, 10, -10}, 1.5}),
+                         [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
 // Without a sign change in the bracket the halving would go on for ever.
 TEST(ZeroSearchGuards, EndsWithoutASignChange) {

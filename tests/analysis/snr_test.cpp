@@ -13,13 +13,15 @@ namespace {
 struct SnrCase {
     const char *name;
     int count;
-    double fill;                                 // every bin not listed
+    double fill;                                // every bin not listed
     std::vector<std::pair<int, double>> lines;  // bin, amplitude
     double snr;
     int peak;
 };
 
-void PrintTo(const SnrCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const SnrCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 std::vector<double> Spectrum(const SnrCase &c) {
     std::vector<double> a(c.count, c.fill);
@@ -44,20 +46,28 @@ INSTANTIATE_TEST_SUITE_P(
     Examples, FingSnrCases,
     ::testing::Values(
         // Band 94..106: 13 bins of signal, 477 of noise.
-        SnrCase{"line_over_flat_noise", 500, 0.001, {{100, 1.0}},
-                10.0 * std::log10(1.000012 / 477e-6), 100},
+        SnrCase{"line_over_flat_noise",
+                500,
+                0.001,
+                {{100, 1.0}},
+                10.0 * std::log10(1.000012 / 477e-6),
+                100},
         SnrCase{"second_line_is_noise", 500, 0.0, {{100, 1.0}, {200, 0.01}}, 40.0, 100},
         SnrCase{"no_noise_at_all", 500, 0.0, {{100, 1.0}}, 140.0, 100},
         SnrCase{"all_zero", 500, 0.0, {}, kSnrSentinel, 0},
         // Band 0..9 holds no counted bin.
         SnrCase{"line_at_bin_3", 500, 0.001, {{3, 1.0}}, kSnrSentinel, 3},
         // Band 0..10: only bin 10 is counted as signal.
-        SnrCase{"line_at_bin_4", 500, 0.0, {{4, 1.0}, {10, 0.5}, {50, 0.1}},
-                20.0 * std::log10(5.0), 4},
+        SnrCase{
+            "line_at_bin_4", 500, 0.0, {{4, 1.0}, {10, 0.5}, {50, 0.1}}, 20.0 * std::log10(5.0), 4},
         SnrCase{"dominant_dc", 500, 0.001, {{0, 1.0}}, kSnrSentinel, 0},
         // Band 493..499 at the top end: 7 bins of signal, 483 of noise.
-        SnrCase{"line_at_last_bin", 500, 0.001, {{499, 1.0}},
-                10.0 * std::log10(1.000006 / 483e-6), 499},
+        SnrCase{"line_at_last_bin",
+                500,
+                0.001,
+                {{499, 1.0}},
+                10.0 * std::log10(1.000006 / 483e-6),
+                499},
         // The band reaches both ends at once.
         SnrCase{"eight_bins", 8, 0.001, {{2, 1.0}}, kSnrSentinel, 2},
         // Equal maxima: the lower one is the line, the upper one noise.
@@ -80,7 +90,9 @@ struct GroundCase {
     double snr;
 };
 
-void PrintTo(const GroundCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const GroundCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class FingSnrOnGround : public ::testing::TestWithParam<GroundCase> {};
 

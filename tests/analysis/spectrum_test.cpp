@@ -45,7 +45,8 @@ std::vector<double> Tone(int n, double bin, double amplitude, double offset, uns
     std::normal_distribution<double> noise(0.0, 1.0);
     std::vector<double> x(n);
     for (int i = 0; i < n; ++i)
-        x[i] = std::round(offset + amplitude * std::sin(2.0 * std::numbers::pi * bin * i / n) + noise(gen));
+        x[i] = std::round(offset + amplitude * std::sin(2.0 * std::numbers::pi * bin * i / n) +
+                          noise(gen));
     return x;
 }
 
@@ -55,10 +56,12 @@ struct SpectrumCase {
     int referenceBin;  // where 0 dB must be; -1: wherever the direct DFT has its largest
 };
 
-void PrintTo(const SpectrumCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const SpectrumCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class SpectrumAgainstDft : public ::testing::TestWithParam<SpectrumCase> {
-protected:
+  protected:
     void SetUp() override { EnsureWorkBuffers(); }
 };
 
@@ -68,7 +71,8 @@ TEST_P(SpectrumAgainstDft, AmplitudesMatch) {
     const std::vector<double> want = DirectAmplitudes(c.x);
     ASSERT_EQ(SpektrAmplitudes(c.x.data(), n), n);
     const double scale = *std::max_element(want.begin(), want.end());
-    for (int k = 0; k < n / 2; ++k) ASSERT_NEAR(Conv_Spectrum[k], want[k], 1e-12 * scale) << "k=" << k;
+    for (int k = 0; k < n / 2; ++k)
+        ASSERT_NEAR(Conv_Spectrum[k], want[k], 1e-12 * scale) << "k=" << k;
 }
 
 TEST_P(SpectrumAgainstDft, DecibelsMatch) {
@@ -78,7 +82,8 @@ TEST_P(SpectrumAgainstDft, DecibelsMatch) {
     const int bins = n / 2;
     ASSERT_EQ(CalcSpektr(c.x.data(), n), n);
     const auto largest = std::max_element(want.begin(), want.end());
-    const int reference = c.referenceBin >= 0 ? c.referenceBin : static_cast<int>(largest - want.begin());
+    const int reference =
+        c.referenceBin >= 0 ? c.referenceBin : static_cast<int>(largest - want.begin());
     ASSERT_EQ(largest - want.begin(), reference);
 
     // Compared as amplitude ratios: the deep bins are too small for a dB tolerance.
@@ -97,16 +102,15 @@ TEST_P(SpectrumAgainstDft, DecibelsMatch) {
 
 INSTANTIATE_TEST_SUITE_P(
     Records, SpectrumAgainstDft,
-    ::testing::Values(
-        SpectrumCase{"default_length", Tone(1000, 50.0, 1000.0, 3.0, 1), 50},
-        // Odd N: K = 500 bins, divided by 500.5.
-        SpectrumCase{"odd_length", Tone(1001, 100.0, 800.0, 0.0, 2), 100},
-        // Between bins the largest bin is still 0 dB.
-        SpectrumCase{"between_bins", Tone(1000, 37.5, 1000.0, 0.0, 3), -1},
-        // A large offset makes the DC bin the reference.
-        SpectrumCase{"dc_reference", Tone(1000, 50.0, 100.0, 1500.0, 4), 0},
-        SpectrumCase{"short_odd", {3, -1, 4, 1, -5, 9, 2}, -1},
-        SpectrumCase{"two_samples", {10, -10}, 0}),
+    ::testing::Values(SpectrumCase{"default_length", Tone(1000, 50.0, 1000.0, 3.0, 1), 50},
+                      // Odd N: K = 500 bins, divided by 500.5.
+                      SpectrumCase{"odd_length", Tone(1001, 100.0, 800.0, 0.0, 2), 100},
+                      // Between bins the largest bin is still 0 dB.
+                      SpectrumCase{"between_bins", Tone(1000, 37.5, 1000.0, 0.0, 3), -1},
+                      // A large offset makes the DC bin the reference.
+                      SpectrumCase{"dc_reference", Tone(1000, 50.0, 100.0, 1500.0, 4), 0},
+                      SpectrumCase{"short_odd", {3, -1, 4, 1, -5, 9, 2}, -1},
+                      SpectrumCase{"two_samples", {10, -10}, 0}),
     [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
 TEST(CalcSpektr, ZeroBinsAndSilenceSitOnTheFloor) {

@@ -36,12 +36,14 @@ TEST_F(ShowAcDcView, AcAndDeviationDifferFromDcAndMeanOnAnOffsetRecord) {
 struct HystCase {
     const char *name;
     std::vector<double> x;
-    bool fixed;          // narrow record: fixed X range with 10 divisions
-    double lo, hi;       // the range the intervals cover
+    bool fixed;     // narrow record: fixed X range with 10 divisions
+    double lo, hi;  // the range the intervals cover
     std::vector<double> counts;
 };
 
-void PrintTo(const HystCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const HystCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 std::vector<double> Codes(int from, int to) {
     std::vector<double> v;
@@ -95,7 +97,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Exactly 10 wide is wide; the top value joins the last interval.
         HystCase{"span_exactly_10", Codes(0, 10), false, 0, 10, {1, 1, 1, 1, 1, 1, 1, 1, 1, 2}},
         // Intervals of 409.5 codes.
-        HystCase{"full_range", {-2048, -1638.5, -1638.6, 0, 2047}, false, -2048, 2047,
+        HystCase{"full_range",
+                 {-2048, -1638.5, -1638.6, 0, 2047},
+                 false,
+                 -2048,
+                 2047,
                  {2, 1, 0, 0, 0, 1, 0, 0, 0, 1}}),
     [](const auto &testInfo) { return std::string(testInfo.param.name); });
 

@@ -34,15 +34,14 @@ INSTANTIATE_TEST_SUITE_P(
         // Blackman-Harris does not start at exactly zero.
         WindowPoint{5, 1000, 0, 0.00006, 1e-12},
         // 6.28 rather than 2 pi: a 2 pi phase would give 0.0000099 here.
-        WindowPoint{1, 1000, 999, 0.0000224, 5e-8},
-        WindowPoint{1, 1000, 500, 0.9999994, 1e-7},
+        WindowPoint{1, 1000, 999, 0.0000224, 5e-8}, WindowPoint{1, 1000, 500, 0.9999994, 1e-7},
         WindowPoint{4, 1000, 499, 0.998, 1e-12}, WindowPoint{4, 1000, 500, 1.0, 1e-12},
         WindowPoint{4, 1000, 999, 0.002, 1e-12},
         // Odd N: the rising side ends at (N - 1) / 2 = 2.
         WindowPoint{4, 5, 2, 0.8, 1e-12}, WindowPoint{4, 5, 3, 0.8, 1e-12},
-        WindowPoint{4, 5, 4, 0.4, 1e-12},
-        WindowPoint{0, 7, 3, 1.0, 0.0}, WindowPoint{2, 1000, 0, 0.08, 1e-12},
-        WindowPoint{3, 1000, 0, 0.0, 1e-12}, WindowPoint{5, 1, 0, 0.00006, 1e-12}));
+        WindowPoint{4, 5, 4, 0.4, 1e-12}, WindowPoint{0, 7, 3, 1.0, 0.0},
+        WindowPoint{2, 1000, 0, 0.08, 1e-12}, WindowPoint{3, 1000, 0, 0.0, 1e-12},
+        WindowPoint{5, 1, 0, 0.00006, 1e-12}));
 
 TEST(FillBpfWindow, UnknownTypesLeaveTheArrayAlone) {
     for (int type : {-1, 6, 100}) {

@@ -70,7 +70,9 @@ void ExpectMatchesDft(int n, unsigned seed) {
 
 class FftAgainstDft : public ::testing::TestWithParam<int> {};
 
-TEST_P(FftAgainstDft, MatchesDirectTransform) { ExpectMatchesDft(GetParam(), 7u + GetParam()); }
+TEST_P(FftAgainstDft, MatchesDirectTransform) {
+    ExpectMatchesDft(GetParam(), 7u + GetParam());
+}
 
 INSTANTIATE_TEST_SUITE_P(Lengths, FftAgainstDft,
                          ::testing::Values(1, 2, 3, 5, 7, 8, 12, 13, 64, 97, 127, 360, 997, 1000,
@@ -99,7 +101,8 @@ TEST_P(FftParseval, EnergyIsKept) {
     ASSERT_EQ(FFT(re.data(), im.data(), n), ANALYSIS_OK);
     long double freqEnergy = 0.0L;
     for (int k = 0; k < n; ++k)
-        freqEnergy += static_cast<long double>(re[k]) * re[k] + static_cast<long double>(im[k]) * im[k];
+        freqEnergy +=
+            static_cast<long double>(re[k]) * re[k] + static_cast<long double>(im[k]) * im[k];
     EXPECT_NEAR(static_cast<double>(freqEnergy / n / timeEnergy), 1.0, 1e-10);
 }
 

@@ -21,7 +21,9 @@ struct HistCase {
     std::vector<int> counts;  // one entry per interval
 };
 
-void PrintTo(const HistCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const HistCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class HistogramCounts : public ::testing::TestWithParam<HistCase> {};
 
@@ -44,14 +46,19 @@ INSTANTIATE_TEST_SUITE_P(
         HistCase{"four_codes", {100, 101, 102, 103}, 96, 106, {0, 0, 0, 0, 1, 1, 1, 1, 0, 0}},
         HistCase{"top_in_last", {106}, 96, 106, {0, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
         HistCase{"base_in_first", {96}, 96, 106, {1, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-        HistCase{"inner_edge_opens_next", {97, 98, 98.999}, 96, 106, {0, 1, 2, 0, 0, 0, 0, 0, 0, 0}},
+        HistCase{
+            "inner_edge_opens_next", {97, 98, 98.999}, 96, 106, {0, 1, 2, 0, 0, 0, 0, 0, 0, 0}},
         HistCase{"constant_on_an_edge", {7, 7, 7}, 2, 12, {0, 0, 0, 0, 0, 3, 0, 0, 0, 0}},
         HistCase{"outside_and_nan",
                  {95.999, 106.001, kNaN, kInf, -kInf, 101},
-                 96, 106, {0, 0, 0, 0, 0, 1, 0, 0, 0, 0}},
+                 96,
+                 106,
+                 {0, 0, 0, 0, 0, 1, 0, 0, 0, 0}},
         HistCase{"full_code_range",
                  {-2048, -1638.5, -1638.6, 2047, 0},
-                 -2048, 2047, {2, 1, 0, 0, 0, 1, 0, 0, 0, 1}}),
+                 -2048,
+                 2047,
+                 {2, 1, 0, 0, 0, 1, 0, 0, 0, 1}}),
     [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
 // Inexact widths (0.1, 1/3, ...): every value in [base, top], edges and top included,
@@ -100,9 +107,12 @@ TEST(Histogram, BadArgumentsGiveErrorsAndZeroOutputs) {
         int expected;
     };
     const Bad cases[] = {
-        {x, 0, 0, 10, ANALYSIS_BAD_COUNT},       {nullptr, 2, 0, 10, ANALYSIS_BAD_ARGUMENT},
-        {x, 2, 5, 5, ANALYSIS_BAD_ARGUMENT},     {x, 2, 6, 5, ANALYSIS_BAD_ARGUMENT},
-        {x, 2, kNaN, 5, ANALYSIS_BAD_ARGUMENT},  {x, 2, 0, kInf, ANALYSIS_BAD_ARGUMENT},
+        {x, 0, 0, 10, ANALYSIS_BAD_COUNT},
+        {nullptr, 2, 0, 10, ANALYSIS_BAD_ARGUMENT},
+        {x, 2, 5, 5, ANALYSIS_BAD_ARGUMENT},
+        {x, 2, 6, 5, ANALYSIS_BAD_ARGUMENT},
+        {x, 2, kNaN, 5, ANALYSIS_BAD_ARGUMENT},
+        {x, 2, 0, kInf, ANALYSIS_BAD_ARGUMENT},
         {x, 2, -1.7e308, 1.7e308, ANALYSIS_BAD_ARGUMENT},
     };
     for (const Bad &b : cases) {

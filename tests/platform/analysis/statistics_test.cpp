@@ -15,7 +15,9 @@ struct StatsCase {
     double deviation;  // about the mean, divided by n
 };
 
-void PrintTo(const StatsCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const StatsCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class KnownStatistics : public ::testing::TestWithParam<StatsCase> {};
 
@@ -33,13 +35,12 @@ TEST_P(KnownStatistics, StdDevAndAcDcAgree) {
 
 INSTANTIATE_TEST_SUITE_P(
     Records, KnownStatistics,
-    ::testing::Values(StatsCase{"textbook", {2, 4, 4, 4, 5, 5, 7, 9}, 5.0, 2.0},
-                      StatsCase{"single", {-7.5}, -7.5, 0.0},
-                      StatsCase{"constant", {3, 3, 3, 3}, 3.0, 0.0},
-                      StatsCase{"square_wave", {100, -100, 100, -100}, 0.0, 100.0},
-                      // One pass over sums of squares would lose these digits.
-                      StatsCase{"far_from_zero", {1e9 + 1, 1e9 + 2, 1e9 + 3}, 1e9 + 2,
-                                std::sqrt(2.0 / 3.0)}),
+    ::testing::Values(
+        StatsCase{"textbook", {2, 4, 4, 4, 5, 5, 7, 9}, 5.0, 2.0},
+        StatsCase{"single", {-7.5}, -7.5, 0.0}, StatsCase{"constant", {3, 3, 3, 3}, 3.0, 0.0},
+        StatsCase{"square_wave", {100, -100, 100, -100}, 0.0, 100.0},
+        // One pass over sums of squares would lose these digits.
+        StatsCase{"far_from_zero", {1e9 + 1, 1e9 + 2, 1e9 + 3}, 1e9 + 2, std::sqrt(2.0 / 3.0)}),
     [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
 TEST(MaxMin1D, ReportsTheFirstOccurrenceOfEachExtreme) {
