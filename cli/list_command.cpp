@@ -13,20 +13,24 @@ int ListCommand(const Arguments &args) {
 
     QarnModuleInterface *module = WQarnCreateInstance();
     if (module == nullptr) return Complain(kExitFailed, "cannot create a module interface");
-    int found = 0;
+    int opened = 0;
+    int named = 0;
     for (int slot = only < 0 ? 0 : only; slot <= (only < 0 ? kSlotCount - 1 : only); ++slot) {
         if (!WQarnOpenOrvDevice(module, static_cast<WORD>(slot))) continue;
-        ++found;
+        ++opened;
         char name[32] = {};
-        if (WQarnGetModuleName(module, name))
+        if (WQarnGetModuleName(module, name)) {
+            ++named;
             std::printf("slot %d: %s\n", slot, name);
-        else
+        } else {
             std::printf("slot %d: no name (%s)\n", slot, Reason().c_str());
+        }
     }
     WQarnReleaseOrvDevice(module);
-    if (found == 0)
+    if (opened == 0)
         return Complain(kExitFailed, only < 0 ? "no module found on slots 0 to 127"
                                               : "no module on slot " + std::to_string(only));
+    if (named == 0) return Complain(kExitFailed, "no module gave its name");
     return kExitOk;
 }
 
