@@ -6,13 +6,13 @@
 #include "platform/ui/ui.h"
 
 void EnsureWorkBuffers() {
+    ui_testing::EnableTesting(true);  // a failed allocation answers with a message box
     static const bool allocated = AllocateBuffers();
     ASSERT_TRUE(allocated);
 }
 
 void AnalysisPanel::SetUp() {
     EnsureWorkBuffers();
-    ui_testing::EnableTesting(true);
     panel = LoadPanel(0, QARN_ANALYSIS_PANEL_FILE, MAIN_PANEL);
     ASSERT_GT(panel, 0);
     ManualPanelHandle = panel;
