@@ -1,0 +1,26 @@
+#include "emulator/sampler.h"
+
+#include <cmath>
+#include <utility>
+
+#include "emulator/adc_pars.h"
+
+namespace emu {
+
+Sampler::Sampler(std::array<SignalSpec, kChannels> signals, const DacHistory &dac,
+                 std::int64_t epochNs)
+    : signals_(std::move(signals)), dac_(dac), epochNs_(epochNs) {
+    for (std::size_t c = 0; c < signals_.size(); ++c) usesDac_[c] = UsesDac(signals_[c]);
+}
+
+std::int16_t Sampler::Code(std::uint16_t word, double ns, std::uint64_t frame,
+                           std::uint64_t noiseKey) const {
+    const int channel = ChannelOf(word) & 7;
+    const auto c = static_cast<std::size_t>(channel);
+    if (signals_[c].counter) return CounterCode(frame);
+    double dacVolts = usesDac_[c] ? dac_.At(std::llround(ns)) : 0.0;
+    double seconds = (ns - static_cast<double>(epochNs_)) * 1e-9;
+    return CodeFromVolts(SignalVolts(signals_[c], channel, seconds, dacVolts, noiseKey), RangeOf(word));
+}
+
+}  // namespace emu

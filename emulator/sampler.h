@@ -1,0 +1,30 @@
+// The converter: the code that a channel word reads at an instant.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "emulator/dac.h"
+#include "emulator/signals.h"
+
+namespace emu {
+
+class Sampler {
+public:
+    // Signal time counts from `epochNs` (monotonic nanoseconds).
+    Sampler(std::array<SignalSpec, kChannels> signals, const DacHistory &dac, std::int64_t epochNs);
+
+    // `ns` is the monotonic instant, `frame` the frame number for the counter signal,
+    // `noiseKey` picks the noise value.
+    std::int16_t Code(std::uint16_t word, double ns, std::uint64_t frame, std::uint64_t noiseKey) const;
+
+    bool IsCounter(int channel) const { return signals_[static_cast<std::size_t>(channel)].counter; }
+
+private:
+    std::array<SignalSpec, kChannels> signals_;
+    std::array<bool, kChannels> usesDac_{};
+    const DacHistory &dac_;
+    std::int64_t epochNs_;
+};
+
+}  // namespace emu

@@ -1,0 +1,56 @@
+// The physical signals on the eight inputs, in volts at an instant, and their
+// conversion to 12-bit codes through an input range.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace emu {
+
+constexpr int kChannels = 8;
+constexpr std::array<double, 4> kRangeVolts = {5.0, 1.6, 0.5, 0.16};
+
+enum class TermKind { Dc, Sine, Square, Triangle, Noise, Dac };
+
+struct SignalTerm {
+    TermKind kind = TermKind::Dc;
+    double hz = 0;
+    double volts = 0;  // level, amplitude, peak or RMS
+    double phaseRad = 0;
+};
+
+struct SignalSpec {
+    bool counter = false;  // the frame number as a code, whatever the range
+    std::vector<SignalTerm> terms;
+};
+
+// "dc:V", "sine:HZ:V[:DEG]", "square:HZ:V", "triangle:HZ:V", "noise:VRMS", "dac",
+// joined by '+'; or "counter" alone.
+bool ParseSignalSpec(std::string_view text, SignalSpec &spec, std::string *why);
+
+// A different, recognisable signal on every input.
+const char *DefaultSignalText(int channel);
+SignalSpec DefaultSignal(int channel);
+
+// round(volts / full scale * 2048), clipped like a 12-bit converter.
+std::int16_t CodeFromVolts(double volts, int range);
+
+// The code of the counter signal in a frame.
+inline std::int16_t CounterCode(std::uint64_t frame) {
+    return static_cast<std::int16_t>(static_cast<int>(frame % 4096) - 2048);
+}
+
+// A standard normal value that depends only on (seed, key): repeatable noise.
+double GaussianAt(std::uint64_t seed, std::uint64_t key);
+
+// The spec's voltage at `seconds`; `dacVolts` is the DAC output then, `noiseKey` picks
+// the noise value.
+double SignalVolts(const SignalSpec &spec, int channel, double seconds, double dacVolts,
+                   std::uint64_t noiseKey);
+
+bool UsesDac(const SignalSpec &spec);
+
+}  // namespace emu

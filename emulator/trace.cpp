@@ -1,0 +1,30 @@
+#include "emulator/trace.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstring>
+
+namespace emu {
+
+Trace::~Trace() {
+    if (file_ != nullptr) std::fclose(file_);
+}
+
+bool Trace::Open(const std::string &path, std::string *why) {
+    file_ = std::fopen(path.c_str(), "we");
+    if (file_ == nullptr && why != nullptr)
+        *why = "cannot write the trace " + path + ": " + std::strerror(errno);
+    return file_ != nullptr;
+}
+
+void Trace::Line(const char *format, ...) {
+    if (file_ == nullptr) return;
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(file_, format, args);
+    va_end(args);
+    std::fputc('\n', file_);
+    std::fflush(file_);
+}
+
+}  // namespace emu

@@ -1,0 +1,26 @@
+// The request trace: one line per request, completion and event, flushed at once so
+// that tests can read it while the emulator runs. Callers test on() before building
+// a line, so an emulator without a trace pays nothing for it.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace emu {
+
+class Trace {
+public:
+    Trace() = default;
+    ~Trace();
+    Trace(const Trace &) = delete;
+    Trace &operator=(const Trace &) = delete;
+
+    bool Open(const std::string &path, std::string *why);
+    bool on() const { return file_ != nullptr; }
+    void Line(const char *format, ...) __attribute__((format(printf, 2, 3)));
+
+private:
+    std::FILE *file_ = nullptr;
+};
+
+}  // namespace emu
