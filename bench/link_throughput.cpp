@@ -29,7 +29,10 @@ double Seconds(Clock::time_point since) {
 
 // Wrapper run: one counter channel, blocks taken strictly in turn.
 double WrapperSamplesPerSecond(std::size_t blocks) {
-    testsupport::EmulatorProcess emulator({"--unpaced", "--signal", "0:counter"});
+    // Untraced: a trace line per request would be measured too.
+    testsupport::TempDir dir;
+    setenv("ORVDEV_DIR", dir.path().c_str(), 1);
+    testsupport::ExtraEmulator emulator(dir.path(), 0, {"--unpaced", "--signal", "0:counter"});
     QarnModuleInterface *module = WQarnCreateInstance();
     if (!emulator.ready() || !WQarnOpenOrvDevice(module, 0)) {
         std::fprintf(stderr, "no emulator\n");

@@ -41,7 +41,9 @@ int main(int argc, char **argv) {
     const double seconds = argc > 1 ? std::strtod(argv[1], nullptr) : 10.0;
     std::vector<std::string> args;
     for (int ch = 0; ch < kChannels; ++ch) args.insert(args.end(), {"--signal", std::to_string(ch) + ":counter"});
-    testsupport::EmulatorProcess emulator(args);
+    testsupport::TempDir dir;
+    setenv("ORVDEV_DIR", dir.path().c_str(), 1);
+    testsupport::ExtraEmulator emulator(dir.path(), 0, args);  // untraced
     QarnModuleInterface *module = WQarnCreateInstance();
     if (!emulator.ready() || !WQarnOpenOrvDevice(module, 0)) {
         std::fprintf(stderr, "no emulator\n");

@@ -34,6 +34,10 @@ struct AcquireCase {
     int points;
 };
 
+void PrintTo(const AcquireCase &c, std::ostream *os) {
+    for (const auto &word : c.cliArgs) *os << word << ' ';
+}
+
 // The file as the program's data file format gives it.
 std::string ExpectedFile(const AcquireCase &c) {
     const int nch = int(c.columns.size());
@@ -101,6 +105,10 @@ struct FailedRunCase {
     std::string message;
 };
 
+void PrintTo(const FailedRunCase &c, std::ostream *os) {
+    for (const auto &word : c.emulatorArgs) *os << word << ' ';
+}
+
 class AcquireFailureTest : public ::testing::TestWithParam<FailedRunCase> {};
 
 TEST_P(AcquireFailureTest, ReportedAndTheOldFileStays) {
@@ -145,6 +153,10 @@ struct UsageCase {
     std::vector<std::string> args;
     std::string message;
 };
+
+void PrintTo(const UsageCase &c, std::ostream *os) {
+    for (const auto &word : c.args) *os << word << ' ';
+}
 
 class AcquireUsageTest : public ::testing::TestWithParam<UsageCase> {};
 

@@ -85,6 +85,10 @@ struct FailureCase {
     std::string message;
 };
 
+void PrintTo(const FailureCase &c, std::ostream *os) {
+    *os << c.fault;
+}
+
 class CliFailureTest : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(CliFailureTest, ModuleFailureIsReported) {
@@ -114,6 +118,10 @@ struct UsageCase {
     std::vector<std::string> args;
     std::string message;
 };
+
+void PrintTo(const UsageCase &c, std::ostream *os) {
+    for (const auto &word : c.args) *os << word << ' ';
+}
 
 class CliUsageTest : public ::testing::TestWithParam<UsageCase> {};
 

@@ -19,6 +19,10 @@ struct RateCase {
     double kadrRate;
 };
 
+void PrintTo(const RateCase &c, std::ostream *os) {
+    *os << c.rate << " kHz, " << c.channels << " channels, delay " << c.delay;
+}
+
 class RateTest : public ModuleTest, public ::testing::WithParamInterface<RateCase> {};
 
 TEST_P(RateTest, ModuleRoundsAndDerivesTheFrameRate) {
@@ -53,6 +57,8 @@ struct RefusedCase {
     const char *what;
     void (*spoil)(ADC_PARS_QARN &);
 };
+
+void PrintTo(const RefusedCase &c, std::ostream *os) { *os << c.what; }
 
 class RefusedBlockTest : public ModuleTest, public ::testing::WithParamInterface<RefusedCase> {};
 

@@ -43,6 +43,8 @@ struct CommandFault {
     Call call;
 };
 
+void PrintTo(const CommandFault &c, std::ostream *os) { *os << c.fault; }
+
 class CommandFaultTest : public ModuleTest, public ::testing::WithParamInterface<CommandFault> {};
 
 TEST_P(CommandFaultTest, FailsOnceThenWorksAgain) {
@@ -83,6 +85,8 @@ struct ReadFault {
     const char *fault;
     const char *failure;  // what the stream helper reports
 };
+
+void PrintTo(const ReadFault &c, std::ostream *os) { *os << c.fault; }
 
 class ReadFaultTest : public ModuleTest, public ::testing::WithParamInterface<ReadFault> {};
 

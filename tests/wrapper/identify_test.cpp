@@ -27,6 +27,8 @@ struct NameCase {
     std::string expected;
 };
 
+void PrintTo(const NameCase &c, std::ostream *os) { *os << c.args[0] << " " << c.args[1]; }
+
 class ReportedNameTest : public ModuleTest, public ::testing::WithParamInterface<NameCase> {};
 
 TEST_P(ReportedNameTest, NameIsPassedOnWhole) {

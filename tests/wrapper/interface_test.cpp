@@ -59,7 +59,7 @@ const EntryPoint kEntryPoints[] = {
          WORD lines = 0;
          return WQarnTTL_IN(m, &lines) != 0;
      }},
-    {"TTL_OUT", [](QarnModuleInterface *m) { return WQarnTTL_OUT(m, 1); }},
+    {"TTL_OUT", [](QarnModuleInterface *m) { return WQarnTTL_OUT(m, 1) != 0; }},
     {"ReleaseOrvDevice", [](QarnModuleInterface *m) { return WQarnReleaseOrvDevice(m) != 0; }},
 };
 

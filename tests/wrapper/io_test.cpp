@@ -18,6 +18,10 @@ struct SampleCase {
     int code;  // round(volts / full scale * 2048), clipped to -2048..2047
 };
 
+void PrintTo(const SampleCase &c, std::ostream *os) {
+    *os << "channel " << c.channel << ", range " << c.range;
+}
+
 class SampleTest : public ModuleTest, public ::testing::WithParamInterface<SampleCase> {};
 
 TEST_P(SampleTest, CodeThroughTheRange) {
@@ -58,6 +62,8 @@ struct DacCase {
     int code;
 };
 
+void PrintTo(const DacCase &c, std::ostream *os) { *os << "DAC " << c.dac << ", range " << c.range; }
+
 class DacLoopbackTest : public ModuleTest, public ::testing::WithParamInterface<DacCase> {};
 
 TEST_P(DacLoopbackTest, ChannelSevenFollowsTheDac) {
@@ -90,6 +96,8 @@ struct TtlCase {
     WORD out;
     WORD in;
 };
+
+void PrintTo(const TtlCase &c, std::ostream *os) { *os << "out " << c.out; }
 
 class TtlLoopbackTest : public ModuleTest, public ::testing::WithParamInterface<TtlCase> {};
 

@@ -1,10 +1,19 @@
 // A link that vanished is reopened on the same slot by the next command.
+#include <filesystem>
+
 #include "tests/wrapper/wrapper_fixture.h"
 
 namespace wrappertest {
 namespace {
 
 using ReconnectTest = ModuleTest;
+
+// A killed emulator leaves its socket behind; removing it lets the wait for the new
+// one's socket mean what it says.
+void KillLeavingNoSocket(testsupport::EmulatorProcess &emulator) {
+    emulator.kill();
+    std::filesystem::remove(emulator.socketPath());
+}
 
 bool NameIsQarn(QarnModuleInterface *module) {
     char name[32] = {};
@@ -29,7 +38,7 @@ TEST_F(ReconnectTest, RestartedEmulatorIsFoundAgain) {
     Start({"--unpaced", "--signal", "0:counter"});
     ASSERT_TRUE(NameIsQarn(module));
     const std::string dir = emulator->dir();
-    emulator->kill();
+    KillLeavingNoSocket(*emulator);
 
     // Gone: the call that finds out fails, so does the next while nothing answers.
     EXPECT_FALSE(NameIsQarn(module));
@@ -48,7 +57,7 @@ TEST_F(ReconnectTest, RestartedEmulatorIsFoundAgain) {
 TEST_F(ReconnectTest, ReadDataDoesNotReconnect) {
     Start();
     const std::string dir = emulator->dir();
-    emulator->kill();
+    KillLeavingNoSocket(*emulator);
     EXPECT_FALSE(NameIsQarn(module));  // learns that the link is gone
 
     testsupport::ExtraEmulator restarted(dir, 0);

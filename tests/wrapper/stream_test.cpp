@@ -21,15 +21,20 @@ struct ChannelSet {
     std::vector<std::string> extra;  // e.g. --unpaced
 };
 
+void PrintTo(const ChannelSet &c, std::ostream *os) {
+    *os << c.counting.size() << " counting, " << c.steady.size() << " steady, range " << c.range
+        << ", " << c.rate << " kHz" << (c.extra.empty() ? " paced" : " unpaced");
+}
+
 // The emulator arguments and channel table for a set, channels in ascending order.
-struct Setup {
+struct RunSetup {
     std::vector<std::string> args;
     std::vector<WORD> table;
     std::vector<int> columns;
 };
 
-Setup Prepare(const ChannelSet &set) {
-    Setup s{set.extra, {}, {}};
+RunSetup Prepare(const ChannelSet &set) {
+    RunSetup s{set.extra, {}, {}};
     for (int ch = 0; ch < 8; ++ch) {
         const bool counts = std::find(set.counting.begin(), set.counting.end(), ch) != set.counting.end();
         const bool steady = std::find(set.steady.begin(), set.steady.end(), ch) != set.steady.end();
@@ -45,7 +50,7 @@ Setup Prepare(const ChannelSet &set) {
 class StreamTest : public ModuleTest, public ::testing::WithParamInterface<ChannelSet> {};
 
 TEST_P(StreamTest, NoSampleLostRepeatedOrMisplaced) {
-    const Setup s = Prepare(GetParam());
+    const RunSetup s = Prepare(GetParam());
     Start(s.args);
     ASSERT_TRUE(Configure(module, s.table, GetParam().rate, 0));
     const StreamOutcome out = Stream(module, GetParam().blocks, 3000);
