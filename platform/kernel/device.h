@@ -62,7 +62,8 @@ private:
     bool SendCancel();
     void Vanish();
     void ReadCompletions();
-    bool Deliver(const devlink::Header &header);
+    bool Buffered(std::size_t size);
+    bool Deliver(const devlink::Header &header, const std::uint8_t *payload);
 
     const int fd_;
     std::mutex mutex_;
@@ -75,10 +76,13 @@ private:
     std::mutex sendMutex_;  // keeps each message whole on the stream
 
     std::thread reader_;
+    // What the I/O thread has received and not yet handed on: bytes begin_ to end_.
     // Payloads land here first, read without the lock, so that a peer stalling
     // mid-message holds up nothing but this thread.
-    std::unique_ptr<std::uint8_t[]> scratch_;
-    std::uint32_t scratchSize_ = 0;
+    std::unique_ptr<std::uint8_t[]> inbox_;
+    std::size_t inboxSize_ = 0;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
 };
 
 }  // namespace kernel

@@ -31,16 +31,4 @@ bool SendAll(int fd, iovec *pieces, int count) {
     return true;
 }
 
-bool ReceiveAll(int fd, void *buffer, std::size_t size) {
-    auto *at = static_cast<std::uint8_t *>(buffer);
-    while (size > 0) {
-        const ssize_t got = recv(fd, at, size, MSG_WAITALL);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        at += got;
-        size -= static_cast<std::size_t>(got);
-    }
-    return true;
-}
-
 }  // namespace kernel

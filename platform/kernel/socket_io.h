@@ -1,4 +1,4 @@
-// Whole-message reads and writes on a stream socket.
+// Whole-message writes on a stream socket.
 #pragma once
 
 #include <cstddef>
@@ -10,8 +10,5 @@ namespace kernel {
 // Sends every byte of the pieces (modified as they go out); false when the peer is gone
 // or the send timed out, in which case part of the message may have been sent.
 bool SendAll(int fd, iovec *pieces, int count);
-
-// Reads exactly size bytes; false at end of stream or on an error.
-bool ReceiveAll(int fd, void *buffer, std::size_t size);
 
 }  // namespace kernel

@@ -89,6 +89,43 @@ TEST_F(DeviceIo, ReadsCompleteInAnyOrder) {
     EXPECT_EQ(second, Bytes({2, 2, 2, 2}));
 }
 
+// However the stream is cut into pieces, and wherever a message falls in the I/O
+// thread's buffer (across its end, larger than it), each completion reaches its own
+// request whole.
+TEST_F(DeviceIo, CompletionsSurviveAnySplitOfTheStream) {
+    const std::vector<DWORD> sizes = {3, 100000, 40000, 300000};
+    std::vector<std::vector<std::uint8_t>> buffers, payloads;
+    std::vector<Overlapped> overlapped(sizes.size());
+    std::vector<std::uint8_t> stream;
+    for (std::size_t k = 0; k < sizes.size(); ++k) {
+        buffers.emplace_back(sizes[k], 0);
+        payloads.emplace_back(sizes[k]);
+        for (std::size_t i = 0; i < sizes[k]; ++i)
+            payloads[k][i] = static_cast<std::uint8_t>(i * 7 + k + 1);
+        ASSERT_FALSE(ReadFile(device, buffers[k].data(), sizes[k], nullptr, &overlapped[k].ov));
+        devlink::Header h;
+        h.type = static_cast<std::uint16_t>(MessageType::Completion);
+        h.id = Expect(MessageType::Read).header.id;
+        h.b = h.length = sizes[k];
+        std::uint8_t raw[devlink::kHeaderSize];
+        devlink::EncodeHeader(h, raw);
+        stream.insert(stream.end(), raw, raw + sizeof raw);
+        stream.insert(stream.end(), payloads[k].begin(), payloads[k].end());
+    }
+    std::size_t at = 0;
+    for (std::size_t piece : {1, 1, 5, 24, 140000}) {
+        peer.SendRaw(stream.data() + at, piece);
+        at += piece;
+    }
+    peer.SendRaw(stream.data() + at, stream.size() - at);
+
+    for (std::size_t k = 0; k < sizes.size(); ++k) {
+        ASSERT_TRUE(overlapped[k].Signalled()) << "request " << k;
+        EXPECT_EQ(overlapped[k].ov.InternalHigh, sizes[k]);
+        EXPECT_TRUE(buffers[k] == payloads[k]) << "request " << k;
+    }
+}
+
 TEST_F(DeviceIo, ShortReadReportsItsCountAndLeavesTheRestAlone) {
     std::vector<std::uint8_t> buffer = Sentinel(16);
     Overlapped o;
