@@ -7,7 +7,9 @@
 namespace {
 
 constexpr int kFirstCountedBin = 10;  // the lowest bins carry DC and drift, not noise
-constexpr int kSignalHalfWidth = 6;   // a windowed line spreads over a few bins
+// A windowed line spreads over a few bins: the band grows until it passes 5 bins on a
+// side, so it ends 6 bins either side of the line (13 in all away from the ends).
+constexpr int kBandGrowth = 5;
 constexpr double kNoiseFloor = 1.0e-8;
 constexpr double kNoiseReplacement = 1.0e-7;
 constexpr double kMinRatio = 1.0e-6;
@@ -44,8 +46,8 @@ int FingSNR(const double *amplitudes, int count) {
         if (l > 0) --l;
         if (r < k - 1) ++r;
         if (l <= 0 && r >= k - 1) break;
-        if (l <= p - kSignalHalfWidth) break;
-        if (r >= p + kSignalHalfWidth) break;
+        if (l < p - kBandGrowth) break;
+        if (r > p + kBandGrowth) break;
     }
 
     double s = 0.0;
