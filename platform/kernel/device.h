@@ -65,6 +65,8 @@ private:
     bool Buffered(std::size_t size);
     bool Deliver(const devlink::Header &header, const std::uint8_t *payload);
 
+    // Shut down on close, but closed only by the destructor: a request still running
+    // on another thread must never send on a descriptor number reused meanwhile.
     const int fd_;
     std::mutex mutex_;
     std::condition_variable completed_;  // some request completed
