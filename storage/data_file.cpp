@@ -31,8 +31,11 @@ bool AskForPath(const char *title, int button, int allowMakeDirectory, char *pat
     char start[MAX_PATHNAME_LEN];
     if (::getcwd(start, sizeof start) == nullptr) std::strcpy(start, ".");
     path[0] = '\0';
-    return FileSelectPopup(start, "*.dat", "", title, button, 0, 1, 1, allowMakeDirectory, path) >
-           0;
+    // Any directory, ".dat" only, cancel allowed. A negative answer (the toolkit refused)
+    // counts as no choice.
+    const int chosen =
+        FileSelectPopup(start, "*.dat", "", title, button, 0, 1, 1, allowMakeDirectory, path);
+    return chosen > 0;
 }
 
 DataBlockHeader CurrentBlock() {
