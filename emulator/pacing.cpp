@@ -1,5 +1,7 @@
 #include "emulator/pacing.h"
 
+#include <algorithm>
+
 namespace emu {
 
 std::int64_t FrameGrid::SampleTick(std::uint64_t index) const {
@@ -17,9 +19,11 @@ std::uint64_t FrameGrid::OwedAt(std::int64_t tick) const {
     return frames * entries + static_cast<std::uint64_t>(inFrame);
 }
 
-std::uint64_t SkipOverflow(std::uint64_t owed, std::uint64_t &delivered, std::uint64_t capacity) {
+std::uint64_t SkipOverflow(std::uint64_t owed, std::uint64_t &delivered, std::uint64_t capacity,
+                           std::uint64_t frame) {
     if (owed <= delivered || owed - delivered <= capacity) return 0;
-    std::uint64_t lost = owed - delivered - capacity;
+    std::uint64_t excess = owed - delivered - capacity;
+    std::uint64_t lost = std::min((excess + frame - 1) / frame * frame, owed - delivered);
     delivered += lost;
     return lost;
 }

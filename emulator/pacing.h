@@ -12,7 +12,9 @@ constexpr std::int64_t kClockHz = 24'000'000;
 constexpr std::uint64_t kFifoSamples = 65'536;
 
 // 24 MHz is exactly 3 ticks per 125 ns. Rounded down, for times not before the origin.
-constexpr std::int64_t TicksAtNs(std::int64_t ns) { return ns < 0 ? -1 : ns / 125 * 3 + ns % 125 * 3 / 125; }
+constexpr std::int64_t TicksAtNs(std::int64_t ns) {
+    return ns < 0 ? -1 : ns / 125 * 3 + ns % 125 * 3 / 125;
+}
 // The first whole nanosecond at or after a tick.
 constexpr std::int64_t NsAtTick(std::int64_t tick) { return tick / 3 * 125 + (tick % 3 * 125 + 2) / 3; }
 
@@ -31,7 +33,9 @@ struct FrameGrid {
 };
 
 // When more is owed than the FIFO and the queued reads hold, the oldest samples are
-// lost: `delivered` skips past them. Returns how many were lost.
-std::uint64_t SkipOverflow(std::uint64_t owed, std::uint64_t &delivered, std::uint64_t capacity);
+// lost: `delivered` skips past them, in whole frames so the channel order stays
+// intact. Returns how many were lost.
+std::uint64_t SkipOverflow(std::uint64_t owed, std::uint64_t &delivered, std::uint64_t capacity,
+                           std::uint64_t frame);
 
 }  // namespace emu

@@ -116,9 +116,10 @@ void Server::Close(Connection &c) {
     if (!c.open) return;
     AdvanceDevice(device_, MonotonicNs());
     DropPending(c);
+    // Traced first: a peer that sees the close finds the line.
+    if (device_.trace.on()) device_.trace.Line("CLOSE c=%u", c.id);
     close(c.fd);
     c.open = false;
-    if (device_.trace.on()) device_.trace.Line("CLOSE c=%u", c.id);
 }
 
 std::size_t Server::DropPending(Connection &c) {

@@ -68,7 +68,7 @@ StreamEvents Stream::Advance(std::int64_t nowNs, std::uint64_t pendingReadSample
     if (state_ == StreamState::Armed && condition_ == 3) events.triggered = ScanAnalog(nowNs);
     if (state_ == StreamState::Running && !unpaced_) {
         owed_ = grid_.OwedAt(TicksAtNs(nowNs - originNs_) - startTick_);
-        events.lost = SkipOverflow(owed_, delivered_, kFifoSamples + pendingReadSamples);
+        events.lost = SkipOverflow(owed_, delivered_, kFifoSamples + pendingReadSamples, grid_.entries);
         lostTotal_ += events.lost;
     }
     return events;
