@@ -58,7 +58,7 @@ private:
                 std::uint32_t length);
     void FailAll(DWORD status);
 
-    bool Send(const Request &request, std::uint32_t id);
+    bool Send(const Request &request, std::uint32_t id);  // expects sendMutex_ held
     bool SendCancel();
     void Vanish();
     void ReadCompletions();
@@ -76,6 +76,7 @@ private:
     bool closing_ = false;
 
     std::mutex sendMutex_;  // keeps each message whole on the stream
+    std::vector<std::uint8_t> outgoing_;  // a control's output bytes, under sendMutex_
 
     std::thread reader_;
     // What the I/O thread has received and not yet handed on: bytes begin_ to end_.

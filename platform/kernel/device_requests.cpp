@@ -42,6 +42,13 @@ BOOL Device::Submit(const Request &request, LPDWORD bytes, OVERLAPPED *overlappe
 
     OVERLAPPED own{};
     OVERLAPPED *ov = overlapped != nullptr ? overlapped : &own;
+    std::unique_lock sending(sendMutex_);
+    if (request.type == MessageType::Control) {
+        // A completion may fill the output buffer while the request is still going
+        // out, so the link gets a copy, taken before the request can complete.
+        const auto *out = static_cast<const std::uint8_t *>(request.data);
+        outgoing_.assign(out, out + request.dataSize);
+    }
     std::uint32_t id;
     {
         std::lock_guard lock(mutex_);
@@ -53,7 +60,9 @@ BOOL Device::Submit(const Request &request, LPDWORD bytes, OVERLAPPED *overlappe
         void *target = request.type == MessageType::Write ? nullptr : request.data;
         pending_.push_back({id, request.type, target, request.dataSize, ov});
     }
-    if (!Send(request, id)) {
+    const bool sent = Send(request, id);
+    sending.unlock();
+    if (!sent) {
         // Part of the message may be out: the stream cannot be trusted any more.
         Vanish();
         return Fail(ERROR_DEVICE_NOT_CONNECTED);
@@ -97,7 +106,7 @@ bool Device::Send(const Request &request, std::uint32_t id) {
             header.b = request.inputSize;
             header.length = request.inputSize + request.dataSize;
             pieces[1] = {const_cast<void *>(request.input), request.inputSize};
-            pieces[2] = {request.data, request.dataSize};
+            pieces[2] = {outgoing_.data(), outgoing_.size()};
             count = 3;
             break;
         case MessageType::Read:
@@ -114,7 +123,6 @@ bool Device::Send(const Request &request, std::uint32_t id) {
     std::uint8_t raw[devlink::kHeaderSize];
     devlink::EncodeHeader(header, raw);
     pieces[0] = {raw, sizeof raw};
-    std::lock_guard lock(sendMutex_);
     return SendAll(fd_, pieces, count);
 }
 

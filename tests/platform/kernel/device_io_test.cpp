@@ -191,8 +191,10 @@ TEST_F(DeviceIo, OverlappedResultRefusesARecordNeverIssued) {
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
 
+// Requests without an OVERLAPPED, answered by a module thread as soon as they arrive.
 struct SyncCase {
     const char *name;
+    bool control;  // a control request with a data stage to the host, else a read
     std::uint32_t status;
     std::uint32_t bytes;
     BOOL result;
@@ -211,12 +213,16 @@ TEST_P(SynchronousRequest, WaitsAndReturnsTheCompletion) {
         peer.Complete(m.header.id, c.status, c.bytes, payload);
     });
     std::vector<std::uint8_t> buffer(8, 0);
-    DWORD read = 999;
-    const BOOL result = ReadFile(device, buffer.data(), 8, &read, nullptr);
+    std::uint8_t record[8] = {1, 0, 2, 0, 0, 0, 0, 0};
+    DWORD done = 999;
+    const BOOL result =
+        c.control ? DeviceIoControl(device, kDeviceRequest, record, 8, buffer.data(), 8, &done,
+                                    nullptr)
+                  : ReadFile(device, buffer.data(), 8, &done, nullptr);
     const DWORD error = GetLastError();
     module.join();
     EXPECT_EQ(result, c.result);
-    EXPECT_EQ(read, c.bytes);
+    EXPECT_EQ(done, c.bytes);
     if (!c.result) {
         EXPECT_EQ(error, c.status);
     }
@@ -225,9 +231,41 @@ TEST_P(SynchronousRequest, WaitsAndReturnsTheCompletion) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kernel, SynchronousRequest,
-    ::testing::Values(SyncCase{"Full", 0, 8, TRUE}, SyncCase{"Short", 0, 3, TRUE},
-                      SyncCase{"Failed", ERROR_GEN_FAILURE, 0, FALSE}),
+    ::testing::Values(SyncCase{"ReadFull", false, 0, 8, TRUE},
+                      SyncCase{"ReadShort", false, 0, 3, TRUE},
+                      SyncCase{"ReadFailed", false, ERROR_GEN_FAILURE, 0, FALSE},
+                      SyncCase{"ControlFull", true, 0, 8, TRUE},
+                      SyncCase{"ControlRefused", true, ERROR_NOT_SUPPORTED, 0, FALSE}),
     [](const auto &test) { return std::string(test.param.name); });
+
+// The output buffer of a control goes out as it stood when the call was made, even
+// when the completion that overwrites it comes back at once.
+TEST_F(DeviceIo, ControlSendsTheOutputBufferAsItWasAtTheCall) {
+    std::thread module([&] {
+        for (int k = 0; k < 200; ++k) {
+            Message m;
+            if (!peer.Receive(m)) return;
+            std::vector<std::uint8_t> answer(m.payload.begin() + m.header.b, m.payload.end());
+            for (auto &byte : answer) byte = static_cast<std::uint8_t>(byte + 1);
+            peer.Complete(m.header.id, 0, static_cast<std::uint32_t>(answer.size()), answer);
+        }
+    });
+    std::uint8_t record[8] = {};
+    std::vector<std::uint8_t> stage(256);
+    bool allRight = true;
+    for (int k = 0; k < 200 && allRight; ++k) {
+        for (std::size_t i = 0; i < stage.size(); ++i) stage[i] = static_cast<std::uint8_t>(i + k);
+        DWORD done = 0;
+        allRight = DeviceIoControl(device, kDeviceRequest, record, 8, stage.data(), 256, &done,
+                                   nullptr) &&
+                   done == 256;
+        for (std::size_t i = 0; i < stage.size() && allRight; ++i)
+            allRight = stage[i] == static_cast<std::uint8_t>(i + k + 1);
+    }
+    if (!allRight) peer.Drop();
+    module.join();
+    EXPECT_TRUE(allRight);
+}
 
 TEST_F(DeviceIo, BadBuffersAreRefusedBeforeAnythingIsSent) {
     Overlapped o;
