@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -16,6 +17,12 @@ void ModuleTest::Start(std::vector<std::string> args, int slot) {
 }
 
 void ModuleTest::TearDown() {
+    // What the module saw explains most failures.
+    if (HasFailure() && emulator) {
+        const auto trace = emulator->trace();
+        const std::size_t from = trace.size() > 40 ? trace.size() - 40 : 0;
+        for (std::size_t i = from; i < trace.size(); ++i) std::printf("trace: %s\n", trace[i].c_str());
+    }
     if (module != nullptr) WQarnReleaseOrvDevice(module);
     module = nullptr;
     emulator.reset();
