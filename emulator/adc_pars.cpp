@@ -29,7 +29,9 @@ ADC_PARS_QARN PowerOnPars() {
     return pars;
 }
 
-bool ValidChannelWord(std::uint16_t word) { return (word & 0xFF00) == 0 && ChannelOf(word) <= 7; }
+bool ValidChannelWord(std::uint16_t word) {
+    return (word & 0xFF00) == 0 && ChannelOf(word) <= 7;
+}
 
 std::uint32_t DividerForRate(double rateKhz) {
     return RoundedWithin(kClockKhz / rateKhz, kMinDivider, kMaxDivider);

@@ -18,8 +18,12 @@ ADC_PARS_QARN PowerOnPars();
 
 // Channel + 64 * range index, nothing above bit 7, one of the eight inputs.
 bool ValidChannelWord(std::uint16_t word);
-inline int ChannelOf(std::uint16_t word) { return word & 63; }
-inline int RangeOf(std::uint16_t word) { return (word >> 6) & 3; }
+inline int ChannelOf(std::uint16_t word) {
+    return word & 63;
+}
+inline int RangeOf(std::uint16_t word) {
+    return (word >> 6) & 3;
+}
 
 // The clock divider nearest to a conversion rate in kHz, within the divider's limits.
 std::uint32_t DividerForRate(double rateKhz);

@@ -18,7 +18,8 @@ std::optional<ReplyPacket> BlockReply(std::span<const std::uint8_t> written) {
     if ((written.size() != 127 && written.size() != 128) || written[0] != qarn::kBlockMarker)
         return std::nullopt;
     const std::uint8_t command = written[1];
-    if (command != qarn::kBlockCmdChecksum) return ReplyPacket{qarn::kBlockReplyMarker, 0xFF, command, 0};
+    if (command != qarn::kBlockCmdChecksum)
+        return ReplyPacket{qarn::kBlockReplyMarker, 0xFF, command, 0};
     std::uint16_t crc = Crc16Xmodem(written);
     return ReplyPacket{qarn::kBlockReplyMarker, command, static_cast<std::uint8_t>(crc),
                        static_cast<std::uint8_t>(crc >> 8)};

@@ -11,12 +11,15 @@
 namespace emu {
 namespace {
 
-static_assert(std::endian::native == std::endian::little, "the blocks travel as they lie in memory");
+static_assert(std::endian::native == std::endian::little,
+              "the blocks travel as they lie in memory");
 
 using Out = std::span<const std::uint8_t>;
 using Request = qarn::DeviceRequest;
 
-ControlResult Refused() { return {ERROR_INVALID_PARAMETER, 0, {}}; }
+ControlResult Refused() {
+    return {ERROR_INVALID_PARAMETER, 0, {}};
+}
 
 ControlResult ToHost(const void *natural, std::size_t size, Out out) {
     ControlResult r;
@@ -26,7 +29,9 @@ ControlResult ToHost(const void *natural, std::size_t size, Out out) {
     return r;
 }
 
-ControlResult Taken(Out out) { return {ERROR_SUCCESS, static_cast<std::uint32_t>(out.size()), {}}; }
+ControlResult Taken(Out out) {
+    return {ERROR_SUCCESS, static_cast<std::uint32_t>(out.size()), {}};
+}
 
 ControlResult Word(std::uint16_t value, Out out) {
     const std::array<std::uint8_t, 2> bytes = {static_cast<std::uint8_t>(value),
@@ -78,7 +83,8 @@ ControlResult Dac(Device &d, const Request &r, Out out, std::int64_t now) {
 
 ControlResult GetName(Device &d, const Request &, Out out, std::int64_t) {
     std::array<char, kNameBytes> name{};
-    std::copy_n(d.module.name.begin(), std::min(d.module.name.size(), name.size() - 1), name.begin());
+    std::copy_n(d.module.name.begin(), std::min(d.module.name.size(), name.size() - 1),
+                name.begin());
     return ToHost(name.data(), name.size(), out);
 }
 
@@ -153,7 +159,9 @@ constexpr std::array<Command, 15> kCommands = {{
 
 std::optional<qarn::DeviceRequest> DecodeRequest(std::span<const std::uint8_t> in) {
     if (in.size() != sizeof(qarn::DeviceRequest)) return std::nullopt;
-    auto word = [&](std::size_t i) { return static_cast<std::uint16_t>(in[2 * i] | (in[2 * i + 1] << 8)); };
+    auto word = [&](std::size_t i) {
+        return static_cast<std::uint16_t>(in[2 * i] | (in[2 * i + 1] << 8));
+    };
     return qarn::DeviceRequest{word(0), word(1), word(2), word(3)};
 }
 

@@ -14,8 +14,8 @@
 namespace emu {
 
 struct ControlResult {
-    std::uint32_t status = 0;  // an error number of kernel.h, 0 for success
-    std::uint32_t bytes = 0;   // transferred
+    std::uint32_t status = 0;        // an error number of kernel.h, 0 for success
+    std::uint32_t bytes = 0;         // transferred
     std::vector<std::uint8_t> data;  // for the caller's buffer (to-host commands)
 };
 

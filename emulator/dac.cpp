@@ -4,7 +4,9 @@
 
 namespace emu {
 
-double DacVolts(std::int16_t code) { return std::clamp(code * 5.0 / 2048.0, -5.0, 5.0); }
+double DacVolts(std::int16_t code) {
+    return std::clamp(code * 5.0 / 2048.0, -5.0, 5.0);
+}
 
 void DacHistory::Set(std::int64_t ns, double volts) {
     while (!changes_.empty() && changes_.back().first >= ns) changes_.pop_back();

@@ -12,11 +12,11 @@ namespace emu {
 double DacVolts(std::int16_t code);
 
 class DacHistory {
-public:
+  public:
     void Set(std::int64_t ns, double volts);
     double At(std::int64_t ns) const;
 
-private:
+  private:
     // Enough for any FIFO's worth of samples unless the DAC is written thousands of
     // times meanwhile; older changes are forgotten.
     static constexpr std::size_t kKept = 4096;

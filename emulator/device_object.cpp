@@ -80,7 +80,8 @@ bool CreateDeviceObject(const std::string &dir, int slot, DeviceObject &object, 
 void RemoveDeviceObject(DeviceObject &object) {
     if (object.fd < 0) return;
     struct stat st {};
-    if (stat(object.path.c_str(), &st) == 0 && st.st_dev == object.device && st.st_ino == object.inode)
+    if (stat(object.path.c_str(), &st) == 0 && st.st_dev == object.device &&
+        st.st_ino == object.inode)
         unlink(object.path.c_str());
     close(object.fd);
     object.fd = -1;

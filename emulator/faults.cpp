@@ -94,12 +94,18 @@ bool Matches(const FaultSpec &spec, const RequestInfo &request) {
 
 const char *FaultKindName(FaultKind kind) {
     switch (kind) {
-        case FaultKind::Refuse: return "refuse";
-        case FaultKind::Stall: return "stall";
-        case FaultKind::Short: return "short";
-        case FaultKind::Late: return "late";
-        case FaultKind::Drop: return "drop";
-        case FaultKind::Name: return "name";
+        case FaultKind::Refuse:
+            return "refuse";
+        case FaultKind::Stall:
+            return "stall";
+        case FaultKind::Short:
+            return "short";
+        case FaultKind::Late:
+            return "late";
+        case FaultKind::Drop:
+            return "drop";
+        case FaultKind::Name:
+            return "name";
     }
     return "?";
 }

@@ -18,9 +18,9 @@ struct FaultSpec {
     FaultTarget target = FaultTarget::Read;
     std::uint16_t command = 0;  // request code, for FaultTarget::Command
     std::uint32_t lateMs = 0;
-    std::uint64_t after = 0;    // matching requests let pass first (drop: reads completed)
+    std::uint64_t after = 0;             // matching requests let pass first (drop: reads completed)
     std::optional<std::uint64_t> times;  // hits before the fault clears
-    std::string name;           // FaultKind::Name
+    std::string name;                    // FaultKind::Name
 };
 
 // KIND:TARGET[:MS][,after=N][,times=K], drop[,after=N][,times=K] or name:NAME.
@@ -41,7 +41,7 @@ struct FaultHit {
 };
 
 class Faults {
-public:
+  public:
     Faults() = default;
     explicit Faults(const std::vector<FaultSpec> &specs);
 
@@ -51,7 +51,7 @@ public:
     // Asked when a connection queues a read and after each read it had completed.
     bool DropDue(std::uint64_t readsCompleted);
 
-private:
+  private:
     struct State {
         FaultSpec spec;
         std::uint64_t seen = 0;

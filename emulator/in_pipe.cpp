@@ -15,7 +15,8 @@ std::optional<ServedRead> InPipe::ServeHead(Stream &stream, std::vector<std::uin
     std::uint32_t bytes = 0;
     if (!packets_.empty()) {
         // A short packet ends the transfer, as on USB.
-        bytes = std::min<std::uint32_t>(head.bytes, static_cast<std::uint32_t>(packets_.front().size()));
+        bytes = std::min<std::uint32_t>(head.bytes,
+                                        static_cast<std::uint32_t>(packets_.front().size()));
         if (scratch.size() < bytes) scratch.resize(bytes);
         std::copy_n(packets_.front().begin(), bytes, scratch.begin());
         packets_.pop_front();

@@ -15,9 +15,9 @@ namespace emu {
 struct PendingRead {
     std::uint32_t conn = 0;
     std::uint32_t id = 0;
-    std::uint32_t bytes = 0;  // even, above 0
-    bool shortened = false;   // a short fault: half of it, rounded down to whole samples
-    std::uint32_t lateMs = 0; // a late fault: the completion waits this long
+    std::uint32_t bytes = 0;   // even, above 0
+    bool shortened = false;    // a short fault: half of it, rounded down to whole samples
+    std::uint32_t lateMs = 0;  // a late fault: the completion waits this long
 };
 
 struct ServedRead {
@@ -26,7 +26,7 @@ struct ServedRead {
 };
 
 class InPipe {
-public:
+  public:
     void Queue(const PendingRead &read);
     void QueuePacket(const ReplyPacket &packet) { packets_.push_back(packet); }
     void ClearPackets() { packets_.clear(); }
@@ -43,7 +43,7 @@ public:
     // Removes a connection's reads; returns how many.
     std::size_t DropConnection(std::uint32_t conn);
 
-private:
+  private:
     std::deque<PendingRead> reads_;
     std::deque<ReplyPacket> packets_;
     std::uint64_t pendingSamples_ = 0;

@@ -3,4 +3,6 @@
 
 #include "emulator/run.h"
 
-int main(int argc, char **argv) { return emu::RunEmulator(std::vector<std::string>(argv + 1, argv + argc)); }
+int main(int argc, char **argv) {
+    return emu::RunEmulator(std::vector<std::string>(argv + 1, argv + argc));
+}

@@ -15,7 +15,7 @@ constexpr std::size_t kMemoryBytes = 256;
 constexpr std::size_t kNameBytes = 32;  // with the terminating NUL
 
 struct Module {
-    ADC_PARS_QARN pars{};      // takes effect at the next start
+    ADC_PARS_QARN pars{};         // takes effect at the next start
     bool softParmLoaded = false;  // the direct start needs a sampling parameter block
     std::string name;
     std::uint8_t outputs = 0;

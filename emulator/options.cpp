@@ -16,7 +16,8 @@ bool ParseChannelSignal(std::string_view text, Options &options, std::string *wh
     std::size_t colon = text.find(':');
     std::uint64_t channel = 0;
     if (colon == std::string_view::npos || !ParseUnsigned(text.substr(0, colon), 7, channel))
-        return Refuse(why, "--signal wants CH:SPEC with CH 0..7, not \"" + std::string(text) + "\"");
+        return Refuse(why,
+                      "--signal wants CH:SPEC with CH 0..7, not \"" + std::string(text) + "\"");
     std::string reason;
     if (!ParseSignalSpec(text.substr(colon + 1), options.signals[channel], &reason))
         return Refuse(why, "--signal " + std::string(text) + ": " + reason);
@@ -46,7 +47,8 @@ bool Apply(std::string_view option, std::string_view value, Options &options, st
         if (value.empty()) return Refuse(why, "--trace wants a file");
         options.tracePath = value;
     } else if (option == "--ttl-in") {
-        if (!ParseUnsigned(value, 255, v)) return Refuse(why, "--ttl-in wants 0..255, not " + quoted);
+        if (!ParseUnsigned(value, 255, v))
+            return Refuse(why, "--ttl-in wants 0..255, not " + quoted);
         options.ttlIn = static_cast<std::uint8_t>(v);
     } else {
         return Refuse(why, "unknown option " + std::string(option));
@@ -55,7 +57,8 @@ bool Apply(std::string_view option, std::string_view value, Options &options, st
 }
 
 bool TakesValue(std::string_view option) {
-    for (const char *o : {"--dir", "--slot", "--name", "--signal", "--fault", "--trace", "--ttl-in"})
+    for (const char *o :
+         {"--dir", "--slot", "--name", "--signal", "--fault", "--trace", "--ttl-in"})
         if (option == o) return true;
     return false;
 }
@@ -64,7 +67,8 @@ bool TakesValue(std::string_view option) {
 
 ParseResult ParseOptions(const std::vector<std::string> &args, Options &options, std::string *why) {
     Options parsed;
-    for (int c = 0; c < kChannels; ++c) parsed.signals[static_cast<std::size_t>(c)] = DefaultSignal(c);
+    for (int c = 0; c < kChannels; ++c)
+        parsed.signals[static_cast<std::size_t>(c)] = DefaultSignal(c);
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string_view arg = args[i];
         if (arg == "--help" || arg == "-h") return ParseResult::Help;

@@ -16,7 +16,9 @@ constexpr std::int64_t TicksAtNs(std::int64_t ns) {
     return ns < 0 ? -1 : ns / 125 * 3 + ns % 125 * 3 / 125;
 }
 // The first whole nanosecond at or after a tick.
-constexpr std::int64_t NsAtTick(std::int64_t tick) { return tick / 3 * 125 + (tick % 3 * 125 + 2) / 3; }
+constexpr std::int64_t NsAtTick(std::int64_t tick) {
+    return tick / 3 * 125 + (tick % 3 * 125 + 2) / 3;
+}
 
 struct FrameGrid {
     std::uint32_t entries = 1;       // samples per frame (ChannelsQuantity)

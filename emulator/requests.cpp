@@ -15,7 +15,8 @@ constexpr std::size_t kTracedBytes = 4096;
 
 }  // namespace
 
-void Server::Dispatch(Connection &c, const devlink::Header &h, std::span<const std::uint8_t> payload) {
+void Server::Dispatch(Connection &c, const devlink::Header &h,
+                      std::span<const std::uint8_t> payload) {
     switch (static_cast<devlink::MessageType>(h.type)) {
         case devlink::MessageType::Control:
             return OnControl(c, h, payload);
@@ -28,17 +29,20 @@ void Server::Dispatch(Connection &c, const devlink::Header &h, std::span<const s
         case devlink::MessageType::Completion:
             break;
     }
-    std::fprintf(stderr, "qarn_emulator: connection %u dropped: a completion from the host\n", c.id);
+    std::fprintf(stderr, "qarn_emulator: connection %u dropped: a completion from the host\n",
+                 c.id);
     Close(c);
 }
 
-void Server::OnControl(Connection &c, const devlink::Header &h, std::span<const std::uint8_t> payload) {
+void Server::OnControl(Connection &c, const devlink::Header &h,
+                       std::span<const std::uint8_t> payload) {
     const std::int64_t now = MonotonicNs();
     const auto in = payload.first(h.b);
     const auto out = payload.subspan(h.b);
     if (device_.trace.on())
         device_.trace.Line("CTL c=%u id=%u code=0x%08X in=%s outlen=%zu out=%s", c.id, h.id, h.a,
-                           Hex(in).c_str(), out.size(), Hex(out, kTracedBytes).c_str());
+                           Hex(in, kTracedBytes).c_str(), out.size(),
+                           Hex(out, kTracedBytes).c_str());
     std::optional<qarn::DeviceRequest> request;
     if (h.a == qarn::CTL_DEVICE_REQUEST) request = DecodeRequest(in);
     RequestInfo info{h.a == qarn::CTL_PIPE_RESET ? RequestKind::PipeReset : RequestKind::Control,
@@ -46,7 +50,8 @@ void Server::OnControl(Connection &c, const devlink::Header &h, std::span<const 
     std::optional<FaultHit> fault = faults_.OnRequest(info);
     if (fault && device_.trace.on())
         device_.trace.Line("FAULT %s c=%u id=%u", FaultKindName(fault->kind), c.id, h.id);
-    if (fault && fault->kind == FaultKind::Refuse) return Complete(c, h.id, Kind::Control, ERROR_GEN_FAILURE, 0, {});
+    if (fault && fault->kind == FaultKind::Refuse)
+        return Complete(c, h.id, Kind::Control, ERROR_GEN_FAILURE, 0, {});
     if (fault && fault->kind == FaultKind::Stall) return c.stalled.push_back(h.id);
 
     ControlResult result;
@@ -69,7 +74,8 @@ void Server::OnControl(Connection &c, const devlink::Header &h, std::span<const 
 void Server::OnRead(Connection &c, const devlink::Header &h) {
     const std::int64_t now = MonotonicNs();
     if (device_.trace.on()) device_.trace.Line("READ c=%u id=%u len=%u", c.id, h.id, h.a);
-    if (h.a == 0 || h.a % 2 != 0) return Complete(c, h.id, Kind::Read, ERROR_INVALID_PARAMETER, 0, {});
+    if (h.a == 0 || h.a % 2 != 0)
+        return Complete(c, h.id, Kind::Read, ERROR_INVALID_PARAMETER, 0, {});
     if (faults_.DropDue(c.readsCompleted)) {
         if (device_.trace.on()) device_.trace.Line("EVENT drop c=%u", c.id);
         return Close(c);
@@ -77,7 +83,8 @@ void Server::OnRead(Connection &c, const devlink::Header &h) {
     std::optional<FaultHit> fault = faults_.OnRequest({RequestKind::Read, std::nullopt});
     if (fault && device_.trace.on())
         device_.trace.Line("FAULT %s c=%u id=%u", FaultKindName(fault->kind), c.id, h.id);
-    if (fault && fault->kind == FaultKind::Refuse) return Complete(c, h.id, Kind::Read, ERROR_GEN_FAILURE, 0, {});
+    if (fault && fault->kind == FaultKind::Refuse)
+        return Complete(c, h.id, Kind::Read, ERROR_GEN_FAILURE, 0, {});
     if (fault && fault->kind == FaultKind::Stall) return c.stalled.push_back(h.id);
     AdvanceDevice(device_, now);  // overflow is counted against the queue as it was
     PendingRead read;
@@ -89,7 +96,8 @@ void Server::OnRead(Connection &c, const devlink::Header &h) {
     device_.pipe.Queue(read);
 }
 
-void Server::OnWrite(Connection &c, const devlink::Header &h, std::span<const std::uint8_t> payload) {
+void Server::OnWrite(Connection &c, const devlink::Header &h,
+                     std::span<const std::uint8_t> payload) {
     const std::int64_t now = MonotonicNs();
     if (device_.trace.on())
         device_.trace.Line("WRITE c=%u id=%u len=%u data=%s", c.id, h.id, h.length,
@@ -97,10 +105,12 @@ void Server::OnWrite(Connection &c, const devlink::Header &h, std::span<const st
     std::optional<FaultHit> fault = faults_.OnRequest({RequestKind::Write, std::nullopt});
     if (fault && device_.trace.on())
         device_.trace.Line("FAULT %s c=%u id=%u", FaultKindName(fault->kind), c.id, h.id);
-    if (fault && fault->kind == FaultKind::Refuse) return Complete(c, h.id, Kind::Write, ERROR_GEN_FAILURE, 0, {});
+    if (fault && fault->kind == FaultKind::Refuse)
+        return Complete(c, h.id, Kind::Write, ERROR_GEN_FAILURE, 0, {});
     if (fault && fault->kind == FaultKind::Stall) return c.stalled.push_back(h.id);
     // A short write: the module took only the first half.
-    const auto taken = payload.first(fault && fault->kind == FaultKind::Short ? payload.size() / 2 : payload.size());
+    const auto taken = payload.first(fault && fault->kind == FaultKind::Short ? payload.size() / 2
+                                                                              : payload.size());
     if (auto reply = BlockReply(taken)) {
         AdvanceDevice(device_, now);
         device_.pipe.QueuePacket(*reply);
@@ -132,7 +142,12 @@ void Server::Finish(Connection &c, std::uint32_t id, Kind kind, std::uint32_t st
                     std::uint32_t bytes, std::span<const std::uint8_t> data, std::uint32_t lateMs,
                     std::int64_t nowNs) {
     if (lateMs == 0) return Complete(c, id, kind, status, bytes, data);
-    late_.push_back({nowNs + std::int64_t{lateMs} * 1'000'000, c.id, id, kind, status, bytes,
+    late_.push_back({nowNs + std::int64_t{lateMs} * 1'000'000,
+                     c.id,
+                     id,
+                     kind,
+                     status,
+                     bytes,
                      {data.begin(), data.end()}});
 }
 
@@ -141,8 +156,8 @@ void Server::Complete(Connection &c, std::uint32_t id, Kind kind, std::uint32_t 
     if (!c.open) return;
     if (device_.trace.on()) {
         if (kind == Kind::Control)
-            device_.trace.Line("DONE c=%u id=%u status=%u bytes=%u data=%s", c.id, id, status, bytes,
-                               Hex(data).c_str());
+            device_.trace.Line("DONE c=%u id=%u status=%u bytes=%u data=%s", c.id, id, status,
+                               bytes, Hex(data).c_str());
         else
             device_.trace.Line("DONE c=%u id=%u status=%u bytes=%u", c.id, id, status, bytes);
     }

@@ -20,7 +20,8 @@ std::int16_t Sampler::Code(std::uint16_t word, double ns, std::uint64_t frame,
     if (signals_[c].counter) return CounterCode(frame);
     double dacVolts = usesDac_[c] ? dac_.At(std::llround(ns)) : 0.0;
     double seconds = (ns - static_cast<double>(epochNs_)) * 1e-9;
-    return CodeFromVolts(SignalVolts(signals_[c], channel, seconds, dacVolts, noiseKey), RangeOf(word));
+    return CodeFromVolts(SignalVolts(signals_[c], channel, seconds, dacVolts, noiseKey),
+                         RangeOf(word));
 }
 
 }  // namespace emu

@@ -10,17 +10,20 @@
 namespace emu {
 
 class Sampler {
-public:
+  public:
     // Signal time counts from `epochNs` (monotonic nanoseconds).
     Sampler(std::array<SignalSpec, kChannels> signals, const DacHistory &dac, std::int64_t epochNs);
 
     // `ns` is the monotonic instant, `frame` the frame number for the counter signal,
     // `noiseKey` picks the noise value.
-    std::int16_t Code(std::uint16_t word, double ns, std::uint64_t frame, std::uint64_t noiseKey) const;
+    std::int16_t Code(std::uint16_t word, double ns, std::uint64_t frame,
+                      std::uint64_t noiseKey) const;
 
-    bool IsCounter(int channel) const { return signals_[static_cast<std::size_t>(channel)].counter; }
+    bool IsCounter(int channel) const {
+        return signals_[static_cast<std::size_t>(channel)].counter;
+    }
 
-private:
+  private:
     std::array<SignalSpec, kChannels> signals_;
     std::array<bool, kChannels> usesDac_{};
     const DacHistory &dac_;

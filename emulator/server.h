@@ -17,12 +17,12 @@
 namespace emu {
 
 class Server {
-public:
+  public:
     Server(Device &device, Faults &faults) : device_(device), faults_(faults) {}
     // Serves until the signal descriptor becomes readable; false when polling failed.
     bool Run(int listenFd, int signalFd, std::string *why);
 
-private:
+  private:
     enum class Kind { Control, Read, Write };
 
     struct Connection {
@@ -61,8 +61,9 @@ private:
     void OnCancel(Connection &c);
     void PipeReset(std::int64_t nowNs);
     // Sends now, or later under a late fault.
-    void Finish(Connection &c, std::uint32_t id, Kind kind, std::uint32_t status, std::uint32_t bytes,
-                std::span<const std::uint8_t> data, std::uint32_t lateMs, std::int64_t nowNs);
+    void Finish(Connection &c, std::uint32_t id, Kind kind, std::uint32_t status,
+                std::uint32_t bytes, std::span<const std::uint8_t> data, std::uint32_t lateMs,
+                std::int64_t nowNs);
     void Complete(Connection &c, std::uint32_t id, Kind kind, std::uint32_t status,
                   std::uint32_t bytes, std::span<const std::uint8_t> data);
     std::size_t DropPending(Connection &c);

@@ -56,8 +56,7 @@ bool ParseTerm(std::string_view text, SignalTerm &term, std::string *why) {
     const bool sine = kind == "sine";
     if (!sine && kind != "square" && kind != "triangle")
         return Refuse(why, "unknown term " + quoted + " (dc, sine, square, triangle, noise, dac)");
-    const std::string form =
-        std::string(kind) + (sine ? ":HZ:VOLTS[:PHASE_DEG]" : ":HZ:VOLTS");
+    const std::string form = std::string(kind) + (sine ? ":HZ:VOLTS[:PHASE_DEG]" : ":HZ:VOLTS");
     double degrees = 0;
     bool ok = (fields.size() == 3 || (sine && fields.size() == 4)) && number(1, term.hz) &&
               number(2, term.volts) && (fields.size() == 3 || number(3, degrees));
@@ -76,7 +75,9 @@ std::uint64_t Mix(std::uint64_t x) {
     return x ^ (x >> 31);
 }
 
-double Fraction(double x) { return x - std::floor(x); }
+double Fraction(double x) {
+    return x - std::floor(x);
+}
 
 // Rises from 0 like a sine: 0, +1, 0, -1 over one period.
 double Triangle(double phase) {
@@ -151,7 +152,8 @@ double SignalVolts(const SignalSpec &spec, int channel, double seconds, double d
                 v += t.volts;
                 break;
             case TermKind::Sine:
-                v += t.volts * std::sin(2.0 * std::numbers::pi * Fraction(t.hz * seconds) + t.phaseRad);
+                v += t.volts *
+                     std::sin(2.0 * std::numbers::pi * Fraction(t.hz * seconds) + t.phaseRad);
                 break;
             case TermKind::Square:
                 v += Fraction(t.hz * seconds) < 0.5 ? t.volts : -t.volts;
@@ -160,7 +162,8 @@ double SignalVolts(const SignalSpec &spec, int channel, double seconds, double d
                 v += t.volts * Triangle(Fraction(t.hz * seconds));
                 break;
             case TermKind::Noise: {
-                std::uint64_t seed = 0x51A7E5EEDull + 1000u * static_cast<std::uint64_t>(channel) + noiseTerm++;
+                std::uint64_t seed =
+                    0x51A7E5EEDull + 1000u * static_cast<std::uint64_t>(channel) + noiseTerm++;
                 v += t.volts * GaussianAt(seed, noiseKey);
                 break;
             }

@@ -68,16 +68,20 @@ StreamEvents Stream::Advance(std::int64_t nowNs, std::uint64_t pendingReadSample
     if (state_ == StreamState::Armed && condition_ == 3) events.triggered = ScanAnalog(nowNs);
     if (state_ == StreamState::Running && !unpaced_) {
         owed_ = grid_.OwedAt(TicksAtNs(nowNs - originNs_) - startTick_);
-        events.lost = SkipOverflow(owed_, delivered_, kFifoSamples + pendingReadSamples, grid_.entries);
+        events.lost =
+            SkipOverflow(owed_, delivered_, kFifoSamples + pendingReadSamples, grid_.entries);
         lostTotal_ += events.lost;
     }
     return events;
 }
 
-void Stream::ClearFifo() { delivered_ = std::max(delivered_, owed_); }
+void Stream::ClearFifo() {
+    delivered_ = std::max(delivered_, owed_);
+}
 
 std::uint64_t Stream::Available() const {
-    if (state_ == StreamState::Running && unpaced_) return std::numeric_limits<std::uint64_t>::max();
+    if (state_ == StreamState::Running && unpaced_)
+        return std::numeric_limits<std::uint64_t>::max();
     if (state_ == StreamState::Running || state_ == StreamState::Stopped) return owed_ - delivered_;
     return 0;
 }

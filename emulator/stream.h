@@ -23,7 +23,7 @@ struct StreamEvents {
 };
 
 class Stream {
-public:
+  public:
     // Unpaced streams produce whatever is asked for at once.
     Stream(const Sampler &sampler, bool unpaced) : sampler_(sampler), unpaced_(unpaced) {}
 
@@ -52,7 +52,7 @@ public:
     StreamState state() const { return state_; }
     std::uint64_t lostTotal() const { return lostTotal_; }
 
-private:
+  private:
     void Trigger(std::int64_t startTick);
     bool ScanAnalog(std::int64_t nowNs);
 

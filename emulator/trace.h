@@ -9,7 +9,7 @@
 namespace emu {
 
 class Trace {
-public:
+  public:
     Trace() = default;
     ~Trace();
     Trace(const Trace &) = delete;
@@ -19,7 +19,7 @@ public:
     bool on() const { return file_ != nullptr; }
     void Line(const char *format, ...) __attribute__((format(printf, 2, 3)));
 
-private:
+  private:
     std::FILE *file_ = nullptr;
 };
 

@@ -24,8 +24,8 @@ struct RateCase {
     double askedKhz;
     double askedDelayMs;
     std::uint16_t channels;
-    double adcRate;     // 24000 / divider
-    double delayMs;     // whole conversions
+    double adcRate;  // 24000 / divider
+    double delayMs;  // whole conversions
     double kadrRate;
 };
 
@@ -43,7 +43,8 @@ TEST_P(RateTest, RoundsToTheClockAndDerivesTheFrameRate) {
     EXPECT_NEAR(got.InterKadrDelay, c.delayMs, 1e-12);
     EXPECT_DOUBLE_EQ(got.KadrRate, c.kadrRate);
     // KadrRate = 1 / (n / AdcRate + InterKadrDelay).
-    EXPECT_NEAR(got.KadrRate, 1.0 / (c.channels / got.AdcRate + got.InterKadrDelay), 1e-9 * got.KadrRate);
+    EXPECT_NEAR(got.KadrRate, 1.0 / (c.channels / got.AdcRate + got.InterKadrDelay),
+                1e-9 * got.KadrRate);
 }
 
 // Expected values: divider = round(24000 / rate) within 60..65535.
@@ -64,6 +65,19 @@ INSTANTIATE_TEST_SUITE_P(
                       RateCase{400.0, 1e9, 1, 400.0, 65535 / 400.0, 400.0 / 65536}));
 
 using Change = std::function<void(ADC_PARS_QARN &)>;
+
+template <typename T, typename V>
+Change Set(T ADC_PARS_QARN::*field, V value) {
+    return [=](ADC_PARS_QARN &p) { p.*field = static_cast<T>(value); };
+}
+Change Entry(std::size_t k, std::uint16_t word) {
+    return [=](ADC_PARS_QARN &p) { p.ControlTable[k] = word; };
+}
+Change All(std::vector<Change> changes) {
+    return [=](ADC_PARS_QARN &p) {
+        for (const Change &c : changes) c(p);
+    };
+}
 
 struct FieldCase {
     const char *what;
@@ -87,42 +101,48 @@ TEST_P(ValidationTest, AcceptsOrRefusesAndLeavesTheBlockInForceOnRefusal) {
 
 const double kNan = std::numeric_limits<double>::quiet_NaN();
 const double kInf = std::numeric_limits<double>::infinity();
+using P = ADC_PARS_QARN;
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ValidationTest,
     ::testing::Values(
-        FieldCase{"power-on", [](ADC_PARS_QARN &) {}, true},
-        FieldCase{"0 channels", [](ADC_PARS_QARN &p) { p.ChannelsQuantity = 0; }, false},
-        FieldCase{"128 channels", [](ADC_PARS_QARN &p) { p.ChannelsQuantity = 128; }, true},
-        FieldCase{"129 channels", [](ADC_PARS_QARN &p) { p.ChannelsQuantity = 129; }, false},
-        FieldCase{"channel 7 range 3", [](ADC_PARS_QARN &p) { p.ControlTable[0] = 7 + 192; }, true},
-        FieldCase{"channel 8", [](ADC_PARS_QARN &p) { p.ControlTable[0] = 8; }, false},
-        FieldCase{"high bits", [](ADC_PARS_QARN &p) { p.ControlTable[0] = 0x100; }, false},
-        FieldCase{"bad entry beyond n is kept",
-                  [](ADC_PARS_QARN &p) { p.ControlTable[1] = 0xFFFF; }, true},
-        FieldCase{"bad second entry",
-                  [](ADC_PARS_QARN &p) { p.ChannelsQuantity = 2; p.ControlTable[1] = 9; }, false},
-        FieldCase{"external clock", [](ADC_PARS_QARN &p) { p.ClkSource = 1; }, false},
-        FieldCase{"clock output", [](ADC_PARS_QARN &p) { p.EnableClkOutput = 1; }, true},
-        FieldCase{"clock output 2", [](ADC_PARS_QARN &p) { p.EnableClkOutput = 2; }, false},
-        FieldCase{"input mode 2", [](ADC_PARS_QARN &p) { p.InputMode = 2; }, false},
-        FieldCase{"input mode 4", [](ADC_PARS_QARN &p) { p.InputMode = 4; }, false},
-        FieldCase{"digital mode 1",
-                  [](ADC_PARS_QARN &p) { p.InputMode = 1; p.SynchroAdChannel = 1; p.SynchroAdPorog = 0xFF; }, true},
-        FieldCase{"digital mode 2", [](ADC_PARS_QARN &p) { p.InputMode = 1; p.SynchroAdChannel = 2; }, false},
-        FieldCase{"analogue, channel 1 range 2",
-                  [](ADC_PARS_QARN &p) { p.InputMode = 3; p.SynchroAdChannel = 129; p.SynchroAdType = 1; p.SynchroAdMode = 1; }, true},
-        FieldCase{"analogue type 2", [](ADC_PARS_QARN &p) { p.InputMode = 3; p.SynchroAdType = 2; }, false},
-        FieldCase{"analogue mode 2", [](ADC_PARS_QARN &p) { p.InputMode = 3; p.SynchroAdMode = 2; }, false},
-        FieldCase{"analogue channel 8", [](ADC_PARS_QARN &p) { p.InputMode = 3; p.SynchroAdChannel = 8; }, false},
-        FieldCase{"analogue fields unused without a condition",
-                  [](ADC_PARS_QARN &p) { p.SynchroAdType = 9; p.SynchroAdChannel = 0xFFFF; }, true},
-        FieldCase{"rate 0", [](ADC_PARS_QARN &p) { p.AdcRate = 0; }, false},
-        FieldCase{"rate negative", [](ADC_PARS_QARN &p) { p.AdcRate = -120; }, false},
-        FieldCase{"rate NaN", [](ADC_PARS_QARN &p) { p.AdcRate = kNan; }, false},
-        FieldCase{"rate infinite", [](ADC_PARS_QARN &p) { p.AdcRate = kInf; }, false},
-        FieldCase{"delay NaN", [](ADC_PARS_QARN &p) { p.InterKadrDelay = kNan; }, false},
-        FieldCase{"delay infinite", [](ADC_PARS_QARN &p) { p.InterKadrDelay = -kInf; }, false}));
+        FieldCase{"power-on", All({}), true},
+        FieldCase{"0 channels", Set(&P::ChannelsQuantity, 0), false},
+        FieldCase{"128 channels", Set(&P::ChannelsQuantity, 128), true},
+        FieldCase{"129 channels", Set(&P::ChannelsQuantity, 129), false},
+        FieldCase{"channel 7 range 3", Entry(0, 7 + 192), true},
+        FieldCase{"channel 8", Entry(0, 8), false}, FieldCase{"high bits", Entry(0, 0x100), false},
+        FieldCase{"bad entry beyond n is kept", Entry(1, 0xFFFF), true},
+        FieldCase{"bad second entry", All({Set(&P::ChannelsQuantity, 2), Entry(1, 9)}), false},
+        FieldCase{"external clock", Set(&P::ClkSource, 1), false},
+        FieldCase{"clock output", Set(&P::EnableClkOutput, 1), true},
+        FieldCase{"clock output 2", Set(&P::EnableClkOutput, 2), false},
+        FieldCase{"input mode 2", Set(&P::InputMode, 2), false},
+        FieldCase{"input mode 4", Set(&P::InputMode, 4), false},
+        FieldCase{"digital, lines low",
+                  All({Set(&P::InputMode, 1), Set(&P::SynchroAdChannel, 1),
+                       Set(&P::SynchroAdPorog, 0xFF)}),
+                  true},
+        FieldCase{"digital mode 2", All({Set(&P::InputMode, 1), Set(&P::SynchroAdChannel, 2)}),
+                  false},
+        FieldCase{"analogue crossing on channel 1 range 2",
+                  All({Set(&P::InputMode, 3), Set(&P::SynchroAdChannel, 129),
+                       Set(&P::SynchroAdType, 1), Set(&P::SynchroAdMode, 1)}),
+                  true},
+        FieldCase{"analogue type 2", All({Set(&P::InputMode, 3), Set(&P::SynchroAdType, 2)}),
+                  false},
+        FieldCase{"analogue mode 2", All({Set(&P::InputMode, 3), Set(&P::SynchroAdMode, 2)}),
+                  false},
+        FieldCase{"analogue channel 8", All({Set(&P::InputMode, 3), Set(&P::SynchroAdChannel, 8)}),
+                  false},
+        FieldCase{"condition fields unused without a condition",
+                  All({Set(&P::SynchroAdType, 9), Set(&P::SynchroAdChannel, 0xFFFF)}), true},
+        FieldCase{"rate 0", Set(&P::AdcRate, 0), false},
+        FieldCase{"rate negative", Set(&P::AdcRate, -120), false},
+        FieldCase{"rate NaN", Set(&P::AdcRate, kNan), false},
+        FieldCase{"rate infinite", Set(&P::AdcRate, kInf), false},
+        FieldCase{"delay NaN", Set(&P::InterKadrDelay, kNan), false},
+        FieldCase{"delay infinite", Set(&P::InterKadrDelay, -kInf), false}));
 
 TEST(AdcParsTest, GridFollowsTheAdjustedBlock) {
     ADC_PARS_QARN asked = PowerOnPars(), got{};

@@ -9,7 +9,9 @@
 namespace emu {
 namespace {
 
-std::vector<std::uint8_t> Bytes(const std::string &s) { return {s.begin(), s.end()}; }
+std::vector<std::uint8_t> Bytes(const std::string &s) {
+    return {s.begin(), s.end()};
+}
 
 TEST(Crc16Test, PublishedCheckValues) {
     EXPECT_EQ(Crc16Xmodem(Bytes("123456789")), 0x31C3);

@@ -16,7 +16,7 @@ using qarn::kToHost;
 using qarn::kToModule;
 
 class CommandsTest : public ::testing::Test {
-protected:
+  protected:
     void Make(std::vector<std::string> args) {
         ASSERT_EQ(ParseOptions(args, options_, nullptr), ParseResult::Run);
         device_ = std::make_unique<Device>(options_, trace_, MonotonicNs());
@@ -102,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
         StageCase{"unknown 1", {kToHost, 1, 0, 0}, 2, ERROR_NOT_SUPPORTED, 0}));
 
 TEST_F(CommandsTest, MemoryHoldsTheLinkTestBytesAndAVersion) {
-    EXPECT_EQ(Send({kToHost, qarn::kCmdGetArray, 0, 0}, 5).data, (std::vector<std::uint8_t>{3, 4, 1, 0, 0}));
+    EXPECT_EQ(Send({kToHost, qarn::kCmdGetArray, 0, 0}, 5).data,
+              (std::vector<std::uint8_t>{3, 4, 1, 0, 0}));
     EXPECT_EQ(Send({kToHost, qarn::kCmdGetArray, 1, 0}, 1).data, (std::vector<std::uint8_t>{4}));
 }
 
@@ -171,13 +172,12 @@ TEST_P(BadSoftParmTest, IsRefusedAndChangesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BadSoftParmTest,
-    ::testing::Values(BlockCase{"marker", {0xA4, 1, 0xE8, 3, 0, 0}},
-                      BlockCase{"N 0", {0xA5, 0, 0xE8, 3}},
-                      BlockCase{"N 9", {0xA5, 9, 0xE8, 3}},
-                      BlockCase{"rate 0", {0xA5, 1, 0, 0, 0, 0}},
-                      BlockCase{"gain 4", {0xA5, 1, 0xE8, 3, 4, 0}},
-                      BlockCase{"channel 8", {0xA5, 1, 0xE8, 3, 0, 8}},
-                      BlockCase{"padding", {0xA5, 1, 0xE8, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}}));
+    ::testing::Values(
+        BlockCase{"marker", {0xA4, 1, 0xE8, 3, 0, 0}}, BlockCase{"N 0", {0xA5, 0, 0xE8, 3}},
+        BlockCase{"N 9", {0xA5, 9, 0xE8, 3}}, BlockCase{"rate 0", {0xA5, 1, 0, 0, 0, 0}},
+        BlockCase{"gain 4", {0xA5, 1, 0xE8, 3, 4, 0}},
+        BlockCase{"channel 8", {0xA5, 1, 0xE8, 3, 0, 8}},
+        BlockCase{"padding", {0xA5, 1, 0xE8, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}}));
 
 TEST_F(CommandsTest, SingleSamplesReadTheSignalThroughTheRange) {
     EXPECT_EQ(Sample(0 + 64 * 0), 102);   // 0.25 V of 5 V: 102.4

@@ -12,7 +12,7 @@ namespace {
 using testsupport::EmulatorProcess;
 
 class DirectTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(emulator.ready()); }
     // The CTL line of a request and the DONE line of its completion.
     std::string Ctl(std::uint32_t id) { return Line("CTL c=1 id=" + std::to_string(id) + " "); }
@@ -52,8 +52,10 @@ TEST_F(DirectTest, StartSequenceAndStopSequence) {
     EXPECT_EQ(Ctl(parm), "CTL c=1 id=" + std::to_string(parm) +
                              " code=0x00220012 in=0000040000000000 outlen=20 "
                              "out=A502E80303010005000000000000000000000000");
-    EXPECT_EQ(Ctl(reset), "CTL c=1 id=" + std::to_string(reset) + " code=0x0022001A in= outlen=0 out=");
-    EXPECT_EQ(Ctl(start), "CTL c=1 id=" + std::to_string(start) + " code=0x00220012 in=0100030001000000 outlen=0 out=");
+    EXPECT_EQ(Ctl(reset),
+              "CTL c=1 id=" + std::to_string(reset) + " code=0x0022001A in= outlen=0 out=");
+    EXPECT_EQ(Ctl(start), "CTL c=1 id=" + std::to_string(start) +
+                              " code=0x00220012 in=0100030001000000 outlen=0 out=");
     EXPECT_NE(LineOf(emulator.trace(), "EVENT start"), -1);
 
     // The loaded table samples channel 0 (the counter) first, channel 5 next.
@@ -65,7 +67,8 @@ TEST_F(DirectTest, StartSequenceAndStopSequence) {
 
     const std::uint32_t stop = client.Request(1, qarn::kCmdStartStop, 0, 0, {});
     EXPECT_EQ(client.Next().status, ERROR_SUCCESS);
-    EXPECT_EQ(Ctl(stop), "CTL c=1 id=" + std::to_string(stop) + " code=0x00220012 in=0100030000000000 outlen=0 out=");
+    EXPECT_EQ(Ctl(stop), "CTL c=1 id=" + std::to_string(stop) +
+                             " code=0x00220012 in=0100030000000000 outlen=0 out=");
     EXPECT_NE(LineOf(emulator.trace(), "EVENT stop"), -1);
 }
 

@@ -12,7 +12,7 @@ using testsupport::EmulatorProcess;
 
 // An unpaced counter stream, started, with the faults given.
 class FaultTest : public ::testing::Test {
-protected:
+  protected:
     void Start(std::vector<std::string> faults) {
         std::vector<std::string> args = {"--unpaced", "--signal", "0:counter"};
         for (auto &f : faults) args.insert(args.end(), {"--fault", f});
@@ -68,7 +68,8 @@ TEST_F(FaultTest, ShortCompletesWithFewerBytesThanDue) {
     EXPECT_EQ(client->Next().bytes, 2u);  // half of 6, rounded down to whole samples
     client->Read(4);
     const auto next = Codes(client->Next().data);
-    EXPECT_EQ(next[0], static_cast<std::int16_t>(-2048 + 4097 % 4096)) << "the stream goes on after the short part";
+    EXPECT_EQ(next[0], static_cast<std::int16_t>(-2048 + 4097 % 4096))
+        << "the stream goes on after the short part";
     EXPECT_EQ(client->Call(1, qarn::kCmdGetName, 0, 32).bytes, 31u);
     EXPECT_EQ(client->Call(1, qarn::kCmdTtlIn, 0, 2).data.size(), 1u);
     Bytes block = {0xA5, 1, 0xE8, 3, 0, 0};

@@ -14,7 +14,8 @@ FaultSpec Spec(const char *text) {
 }
 
 // Which of `requests` the faults hit, as the kinds' names ("-" for none).
-std::vector<std::string> Hits(std::vector<const char *> specs, const std::vector<RequestInfo> &requests) {
+std::vector<std::string> Hits(std::vector<const char *> specs,
+                              const std::vector<RequestInfo> &requests) {
     std::vector<FaultSpec> parsed;
     for (const char *s : specs) parsed.push_back(Spec(s));
     Faults faults(parsed);
@@ -36,9 +37,11 @@ const RequestInfo kGetArray{RequestKind::Control, qarn::kCmdGetArray};
 using V = std::vector<std::string>;
 
 TEST(FaultMatchTest, TargetsPickTheirRequests) {
-    EXPECT_EQ(Hits({"refuse:read"}, {kRead, kWrite, kGetName, kRead}), (V{"refuse", "-", "-", "refuse"}));
+    EXPECT_EQ(Hits({"refuse:read"}, {kRead, kWrite, kGetName, kRead}),
+              (V{"refuse", "-", "-", "refuse"}));
     EXPECT_EQ(Hits({"stall:write"}, {kRead, kWrite, kReset}), (V{"-", "stall", "-"}));
-    EXPECT_EQ(Hits({"short:ctl"}, {kGetName, kReset, kBadControl, kRead}), (V{"short", "short", "short", "-"}));
+    EXPECT_EQ(Hits({"short:ctl"}, {kGetName, kReset, kBadControl, kRead}),
+              (V{"short", "short", "short", "-"}));
     EXPECT_EQ(Hits({"refuse:pipe-reset"}, {kGetName, kReset}), (V{"-", "refuse"}));
     EXPECT_EQ(Hits({"refuse:name"}, {kGetArray, kGetName, kBadControl}), (V{"-", "refuse", "-"}));
     EXPECT_EQ(Hits({"refuse:mem"}, {kGetArray, kGetName}), (V{"refuse", "-"}));

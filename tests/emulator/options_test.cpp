@@ -29,7 +29,8 @@ INSTANTIATE_TEST_SUITE_P(
     Table, OptionsTest,
     ::testing::Values(
         OptionCase{{}, ParseResult::Run, ""},
-        OptionCase{{"--slot", "127", "--name", "Q", "--unpaced", "--loopback-ttl"}, ParseResult::Run, ""},
+        OptionCase{
+            {"--slot", "127", "--name", "Q", "--unpaced", "--loopback-ttl"}, ParseResult::Run, ""},
         OptionCase{{"--slot=5", "--ttl-in=0xA5", "--trace=t.txt"}, ParseResult::Run, ""},
         OptionCase{{"--dir", "/tmp/x", "--help", "--bogus"}, ParseResult::Help, ""},
         OptionCase{{"--bogus"}, ParseResult::Error, "unknown option --bogus"},

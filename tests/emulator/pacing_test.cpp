@@ -8,8 +8,8 @@ namespace {
 
 TEST(ClockTest, NanosecondsAndTicksOf24MHz) {
     EXPECT_EQ(TicksAtNs(0), 0);
-    EXPECT_EQ(TicksAtNs(41), 0);   // 0.984 ticks
-    EXPECT_EQ(TicksAtNs(42), 1);   // 1.008
+    EXPECT_EQ(TicksAtNs(41), 0);  // 0.984 ticks
+    EXPECT_EQ(TicksAtNs(42), 1);  // 1.008
     EXPECT_EQ(TicksAtNs(125), 3);
     EXPECT_EQ(TicksAtNs(1'000'000'000), 24'000'000);
     EXPECT_EQ(TicksAtNs(-1), -1);  // before the start
@@ -36,7 +36,9 @@ class OwedTest : public ::testing::TestWithParam<OwedCase> {};
 // Three entries, 200 ticks each, then a pause of two conversions: 1000 ticks a frame.
 const FrameGrid kGrid{3, 200, 2};
 
-TEST_P(OwedTest, CountsTheSamplesConvertedSoFar) { EXPECT_EQ(kGrid.OwedAt(GetParam().tick), GetParam().owed); }
+TEST_P(OwedTest, CountsTheSamplesConvertedSoFar) {
+    EXPECT_EQ(kGrid.OwedAt(GetParam().tick), GetParam().owed);
+}
 
 INSTANTIATE_TEST_SUITE_P(Table, OwedTest,
                          ::testing::Values(OwedCase{-5, 0}, OwedCase{0, 1}, OwedCase{199, 1},
@@ -72,7 +74,7 @@ TEST_P(OverflowTest, LosesTheOldestInWholeFrames) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, OverflowTest,
-                         ::testing::Values(OverflowCase{100, 10, 90, 1, 0, 10},   // just fits
+                         ::testing::Values(OverflowCase{100, 10, 90, 1, 0, 10},  // just fits
                                            OverflowCase{100, 10, 50, 1, 40, 50},
                                            OverflowCase{100, 10, 50, 3, 42, 52},  // 14 frames
                                            OverflowCase{100, 100, 0, 1, 0, 100},

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <thread>
 
 #include <fcntl.h>
@@ -49,7 +50,9 @@ Outcome RunEmulator(const std::vector<std::string> &args, int timeoutMs = 3000) 
     Outcome outcome;
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        end - std::chrono::steady_clock::now())
+                        .count();
         pollfd p{fds[0], POLLIN, 0};
         if (left <= 0 || poll(&p, 1, int(left)) <= 0) break;
         char buffer[4096];
@@ -117,8 +120,10 @@ TEST(ProcessTest, AStaleSocketIsReplaced) {
     std::unique_ptr<RawClient> connected;
     for (int i = 0; i < 400 && !connected; ++i) {
         auto client = std::make_unique<RawClient>(path);
-        if (client->connected()) connected = std::move(client);
-        else std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (client->connected())
+            connected = std::move(client);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ASSERT_TRUE(connected);
     RawClient &client = *connected;
@@ -159,13 +164,15 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{{"--slot", "200"}, 2, "--slot wants 0..127"},
                       UsageCase{{"--signal", "2:sine:x:1"}, 2, "bad term \"sine:x:1\""},
                       UsageCase{{"--fault", "stall:nothing"}, 2, "bad fault \"stall:nothing\""},
-                      UsageCase{{"--trace", "/nonexistent/dir/t.txt"}, 1, "cannot write the trace"}));
+                      UsageCase{
+                          {"--trace", "/nonexistent/dir/t.txt"}, 1, "cannot write the trace"}));
 
 TEST(ProcessTest, ManyConnectionsAreServedAtOnce) {
     EmulatorProcess emulator;
     ASSERT_TRUE(emulator.ready());
     std::vector<std::unique_ptr<RawClient>> clients;
-    for (int i = 0; i < 6; ++i) clients.push_back(std::make_unique<RawClient>(emulator.socketPath()));
+    for (int i = 0; i < 6; ++i)
+        clients.push_back(std::make_unique<RawClient>(emulator.socketPath()));
     for (auto &c : clients) c->Request(qarn::kToHost, qarn::kCmdGetName, 0, 0, Bytes(32));
     for (auto &c : clients) {
         Completion done = c->Next();
@@ -188,10 +195,68 @@ TEST(ProcessTest, APeerSendingABadHeaderIsDroppedAlone) {
     EXPECT_TRUE(bad.ClosedByPeer());
     // A well-framed header with a payload beyond the limit is no better.
     RawClient huge(emulator.socketPath());
-    Bytes header = {0x51, 0x44, 0x4C, 0x4B, 3, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x7F};
+    Bytes header = {0x51, 0x44, 0x4C, 0x4B, 3, 0, 1, 0, 1, 0, 0, 0,
+                    0,    0,    0,    0,    0, 0, 0, 0, 0, 0, 0, 0x7F};
     ASSERT_TRUE(huge.SendRaw(header));
     EXPECT_TRUE(huge.ClosedByPeer());
     EXPECT_EQ(good.Call(qarn::kToHost, qarn::kCmdGetArray, 0, 2).data, (Bytes{3, 4}));
+}
+
+// Well-framed but arbitrary requests from a seeded generator: every one is answered or
+// held, and the module goes on working.
+TEST(ProcessTest, SurvivesArbitraryRequests) {
+    EmulatorProcess emulator({"--unpaced", "--loopback-ttl"});
+    ASSERT_TRUE(emulator.ready());
+    RawClient client(emulator.socketPath());
+    std::mt19937 random(20261221);
+    auto below = [&](std::uint32_t n) { return static_cast<std::uint32_t>(random() % n); };
+    auto bytes = [&](std::size_t n) {
+        Bytes b(n);
+        for (auto &x : b) x = static_cast<std::uint8_t>(random());
+        return b;
+    };
+    const std::uint16_t codes[] = {0,    1,    3,    4,    7,    12,   13,   0x40, 0x41,
+                                   0x42, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48, 0x49, 0xFFFF};
+    for (int batch = 0; batch < 40; ++batch) {
+        for (int i = 0; i < 50; ++i) {
+            switch (below(6)) {
+                case 0:
+                case 1: {
+                    Bytes out = bytes(below(3) == 0 ? 296 : below(40));
+                    client.Request(static_cast<std::uint16_t>(below(2)),
+                                   codes[below(std::size(codes))],
+                                   static_cast<std::uint16_t>(random()),
+                                   static_cast<std::uint16_t>(below(2)), out);
+                    break;
+                }
+                case 2:
+                    client.Control(
+                        below(2) ? qarn::CTL_PIPE_RESET : static_cast<std::uint32_t>(random()),
+                        bytes(below(3) * 4), bytes(below(8)));
+                    break;
+                case 3:
+                    client.Read(below(2048));
+                    break;
+                case 4: {
+                    Bytes data = bytes(below(2) ? 127 : below(300));
+                    if (!data.empty() && below(2)) data[0] = 0xA5;
+                    client.Write(data);
+                    break;
+                }
+                default:
+                    if (below(10) == 0) client.Cancel();
+                    break;
+            }
+        }
+        while (client.Next(20).received) {
+        }
+    }
+    client.Cancel();
+    client.Control(qarn::CTL_PIPE_RESET, {}, {});
+    while (client.Next(50).received) {
+    }
+    EXPECT_EQ(client.Call(qarn::kToHost, qarn::kCmdGetArray, 0, 2).data, (Bytes{3, 4}));
+    EXPECT_TRUE(emulator.stop());
 }
 
 TEST(ProcessTest, APeerOfAnotherUserIsRefused) {

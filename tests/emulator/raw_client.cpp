@@ -72,16 +72,22 @@ std::uint32_t RawClient::Control(std::uint32_t code, const Bytes &in, const Byte
     return Send(1, nextId_++, code, static_cast<std::uint32_t>(in.size()), payload);
 }
 
-std::uint32_t RawClient::Request(std::uint16_t direction, std::uint16_t request, std::uint16_t value,
-                                 std::uint16_t index, const Bytes &out) {
+std::uint32_t RawClient::Request(std::uint16_t direction, std::uint16_t request,
+                                 std::uint16_t value, std::uint16_t index, const Bytes &out) {
     return Control(kCtlDeviceRequest, Le16({direction, request, value, index}), out);
 }
 
-std::uint32_t RawClient::Read(std::uint32_t bytes) { return Send(2, nextId_++, bytes, 0, {}); }
+std::uint32_t RawClient::Read(std::uint32_t bytes) {
+    return Send(2, nextId_++, bytes, 0, {});
+}
 
-std::uint32_t RawClient::Write(const Bytes &data) { return Send(3, nextId_++, 0, 0, data); }
+std::uint32_t RawClient::Write(const Bytes &data) {
+    return Send(3, nextId_++, 0, 0, data);
+}
 
-void RawClient::Cancel() { Send(4, 0, 0, 0, {}); }
+void RawClient::Cancel() {
+    Send(4, 0, 0, 0, {});
+}
 
 Completion RawClient::Next(int timeoutMs) {
     const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -94,13 +100,15 @@ Completion RawClient::Next(int timeoutMs) {
                 c.id = Get32(inbox_.data() + 8);
                 c.status = Get32(inbox_.data() + 12);
                 c.bytes = Get32(inbox_.data() + 16);
-                c.data.assign(inbox_.begin() + kHeader, inbox_.begin() + std::ptrdiff_t(kHeader + length));
+                c.data.assign(inbox_.begin() + kHeader,
+                              inbox_.begin() + std::ptrdiff_t(kHeader + length));
                 inbox_.erase(inbox_.begin(), inbox_.begin() + std::ptrdiff_t(kHeader + length));
                 EXPECT_TRUE(c.received) << "not a completion";
                 return c;
             }
         }
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
         pollfd p{fd_, POLLIN, 0};
         if (fd_ < 0 || left <= 0 || poll(&p, 1, int(left)) <= 0) return {};
         std::uint8_t buffer[65536];
@@ -121,7 +129,8 @@ Completion RawClient::Call(std::uint16_t direction, std::uint16_t request, std::
 bool RawClient::ClosedByPeer(int timeoutMs) {
     const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
         pollfd p{fd_, POLLIN, 0};
         if (left <= 0 || poll(&p, 1, int(left)) <= 0) return false;
         std::uint8_t buffer[4096];
@@ -153,7 +162,8 @@ std::string Hex(const Bytes &bytes) {
     return s;
 }
 
-bool WaitForTrace(const testsupport::EmulatorProcess &emulator, const std::string &needle, int timeoutMs) {
+bool WaitForTrace(const testsupport::EmulatorProcess &emulator, const std::string &needle,
+                  int timeoutMs) {
     const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         if (LineOf(emulator.trace(), needle) >= 0) return true;

@@ -21,7 +21,7 @@ struct Completion {
 };
 
 class RawClient {
-public:
+  public:
     explicit RawClient(const std::string &socketPath);
     ~RawClient();
     RawClient(const RawClient &) = delete;
@@ -49,7 +49,7 @@ public:
     // True when the emulator closes the connection within the time.
     bool ClosedByPeer(int timeoutMs = 2000);
 
-private:
+  private:
     std::uint32_t Send(std::uint16_t type, std::uint32_t id, std::uint32_t a, std::uint32_t b,
                        const Bytes &payload);
     int fd_ = -1;

@@ -30,7 +30,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CodeCase{-9.0, 0, -2048}, CodeCase{0.8, 1, 1024}, CodeCase{1.6, 1, 2047},
                       CodeCase{-1.6, 1, -2048}, CodeCase{0.25, 2, 1024}, CodeCase{-0.6, 2, -2048},
                       CodeCase{0.08, 3, 1024}, CodeCase{-0.16, 3, -2048},
-                      CodeCase{0.0001, 3, 1},          // 1.28 codes
+                      CodeCase{0.0001, 3, 1},            // 1.28 codes
                       CodeCase{0.3 * 5.0 / 2048, 0, 0},  // 0.3 of a code
                       CodeCase{0.7 * 5.0 / 2048, 0, 1}, CodeCase{-0.7 * 5.0 / 2048, 0, -1}));
 
@@ -56,19 +56,15 @@ TEST_P(SignalVoltsTest, IsTheSumOfItsTermsAtThatInstant) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SignalVoltsTest,
-    ::testing::Values(VoltsCase{"dc:1.25", 3.0, 0, 1.25},
-                      VoltsCase{"sine:1000:2", 0.00025, 0, 2.0},  // a quarter period
-                      VoltsCase{"sine:1000:2", 0.00075, 0, -2.0},
-                      VoltsCase{"sine:1000:2:90", 0.0, 0, 2.0},
-                      VoltsCase{"sine:250:1+dc:0.5", 0.001, 0, 1.5},
-                      VoltsCase{"square:500:1.5", 0.0001, 0, 1.5},
-                      VoltsCase{"square:500:1.5", 0.0011, 0, -1.5},
-                      VoltsCase{"triangle:100:3", 0.0, 0, 0.0},
-                      VoltsCase{"triangle:100:3", 0.0025, 0, 3.0},
-                      VoltsCase{"triangle:100:3", 0.00125, 0, 1.5},
-                      VoltsCase{"triangle:100:3", 0.0075, 0, -3.0},
-                      VoltsCase{"dac", 1.0, -1.25, -1.25},
-                      VoltsCase{"dac+dc:0.5", 1.0, 2.0, 2.5}));
+    ::testing::Values(
+        VoltsCase{"dc:1.25", 3.0, 0, 1.25},
+        VoltsCase{"sine:1000:2", 0.00025, 0, 2.0},  // a quarter period
+        VoltsCase{"sine:1000:2", 0.00075, 0, -2.0}, VoltsCase{"sine:1000:2:90", 0.0, 0, 2.0},
+        VoltsCase{"sine:250:1+dc:0.5", 0.001, 0, 1.5}, VoltsCase{"square:500:1.5", 0.0001, 0, 1.5},
+        VoltsCase{"square:500:1.5", 0.0011, 0, -1.5}, VoltsCase{"triangle:100:3", 0.0, 0, 0.0},
+        VoltsCase{"triangle:100:3", 0.0025, 0, 3.0}, VoltsCase{"triangle:100:3", 0.00125, 0, 1.5},
+        VoltsCase{"triangle:100:3", 0.0075, 0, -3.0}, VoltsCase{"dac", 1.0, -1.25, -1.25},
+        VoltsCase{"dac+dc:0.5", 1.0, 2.0, 2.5}));
 
 TEST(NoiseTest, IsRepeatableAndHasTheGivenRms) {
     const SignalSpec noise = Parse("noise:0.05");
@@ -124,12 +120,12 @@ TEST(SamplerTest, ReadsEachInputThroughTheRangeOfItsChannelWord) {
     DacHistory dac;
     dac.Set(500, 2.5);
     Sampler sampler(signals, dac, 0);
-    EXPECT_EQ(sampler.Code(0 + 64 * 0, 1000.0, 0, 0), 41);     // 0.1 V of 5 V
-    EXPECT_EQ(sampler.Code(0 + 64 * 3, 1000.0, 0, 0), 1280);   // 0.1 V of 0.16 V
+    EXPECT_EQ(sampler.Code(0 + 64 * 0, 1000.0, 0, 0), 41);        // 0.1 V of 5 V
+    EXPECT_EQ(sampler.Code(0 + 64 * 3, 1000.0, 0, 0), 1280);      // 0.1 V of 0.16 V
     EXPECT_EQ(sampler.Code(3 + 64 * 3, 1000.0, 4097, 0), -2047);  // the range does not matter
-    EXPECT_EQ(sampler.Code(7, 400.0, 0, 0), 0);                // before the DAC was set
+    EXPECT_EQ(sampler.Code(7, 400.0, 0, 0), 0);                   // before the DAC was set
     EXPECT_EQ(sampler.Code(7, 600.0, 0, 0), 1024);
-    EXPECT_EQ(sampler.Code(7 + 64 * 1, 600.0, 0, 0), 2047);    // 2.5 V clips on 1.6 V
+    EXPECT_EQ(sampler.Code(7 + 64 * 1, 600.0, 0, 0), 2047);  // 2.5 V clips on 1.6 V
 }
 
 }  // namespace

@@ -17,7 +17,8 @@ class DigitalConditionTest : public ::testing::TestWithParam<DigitalCase> {};
 
 TEST_P(DigitalConditionTest, ComparesTheMaskedLines) {
     ADC_PARS_QARN pars{};
-    pars.SynchroAdPorog = static_cast<std::int16_t>(0x7F00 | GetParam().mask);  // only the low byte counts
+    pars.SynchroAdPorog =
+        static_cast<std::int16_t>(0x7F00 | GetParam().mask);  // only the low byte counts
     pars.SynchroAdChannel = GetParam().mode;
     EXPECT_EQ(DigitalConditionOf(pars).Met(GetParam().inputs), GetParam().met);
 }

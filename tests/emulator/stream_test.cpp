@@ -14,7 +14,7 @@ constexpr std::int64_t kT0 = 5'000'000'000;  // the start instant
 constexpr std::int64_t kMs = 1'000'000;
 
 class StreamTest : public ::testing::Test {
-protected:
+  protected:
     static std::array<SignalSpec, kChannels> Signals() {
         std::array<SignalSpec, kChannels> signals;
         ParseSignalSpec("counter", signals[0], nullptr);

@@ -17,7 +17,9 @@ namespace {
 
 using testsupport::EmulatorProcess;
 
-std::int16_t CounterCode(std::size_t frame) { return static_cast<std::int16_t>(int(frame % 4096) - 2048); }
+std::int16_t CounterCode(std::size_t frame) {
+    return static_cast<std::int16_t>(int(frame % 4096) - 2048);
+}
 
 void Configure(RawClient &client, std::vector<std::uint16_t> table, double rateKhz,
                std::uint16_t inputMode = 0, std::int16_t porog = 0, std::uint16_t channel = 0) {
@@ -54,7 +56,8 @@ TEST(StreamingTest, PacedCounterStreamIsContinuousWithTwoReadsInFlight) {
         samples.insert(samples.end(), codes.begin(), codes.end());
         expected = ahead;
     }
-    for (std::size_t f = 0; f < samples.size() / 2; ++f) ASSERT_EQ(samples[2 * f], CounterCode(f)) << f;
+    for (std::size_t f = 0; f < samples.size() / 2; ++f)
+        ASSERT_EQ(samples[2 * f], CounterCode(f)) << f;
     EXPECT_EQ(client.Call(1, qarn::kCmdStopAdc, 0, 0).status, ERROR_SUCCESS);
     EXPECT_EQ(LineOf(emulator.trace(), "EVENT overflow"), -1);
 }
@@ -99,7 +102,8 @@ TEST(StreamingTest, UnreadSamplesBeyondTheFifoAreLostAndCounted) {
     const auto lines = emulator.trace();
     const int at = LineOf(lines, "EVENT overflow lost=");
     ASSERT_GE(at, 0);
-    const std::size_t total = std::stoul(lines[std::size_t(at)].substr(lines[std::size_t(at)].find("total=") + 6));
+    const std::size_t total =
+        std::stoul(lines[std::size_t(at)].substr(lines[std::size_t(at)].find("total=") + 6));
     EXPECT_GT(total, 0u);
     const auto codes = Codes(c.data);
     EXPECT_EQ(codes[0], CounterCode(total));  // the oldest samples went
@@ -161,7 +165,8 @@ TEST(StreamingTest, DigitalStartConditionHoldsTheStreamUntilTheLineRises) {
 
 Bytes Block(std::size_t size, std::uint8_t command) {
     Bytes block = {0xA5, command};
-    for (std::size_t i = 0; block.size() < size; ++i) block.push_back(static_cast<std::uint8_t>(i * 7));
+    for (std::size_t i = 0; block.size() < size; ++i)
+        block.push_back(static_cast<std::uint8_t>(i * 7));
     return block;
 }
 

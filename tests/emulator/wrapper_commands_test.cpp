@@ -78,7 +78,7 @@ TEST(ParametersTest, FillIsRoundedReadBackAndARefusalKeepsTheBlock) {
     EXPECT_EQ(back.ControlTable[1], 197);
     EXPECT_EQ(back.SynchroAdChannel, 129);
     EXPECT_EQ(back.SynchroAdPorog, 1023);
-    EXPECT_DOUBLE_EQ(back.AdcRate, 24000.0 / 72);         // 72.07 rounds to 72
+    EXPECT_DOUBLE_EQ(back.AdcRate, 24000.0 / 72);             // 72.07 rounds to 72
     EXPECT_DOUBLE_EQ(back.InterKadrDelay, 3 * 72 / 24000.0);  // 3.33 conversions -> 3
     EXPECT_DOUBLE_EQ(back.KadrRate, 24000.0 / 72 / 5);
 
@@ -101,12 +101,13 @@ TEST(SingleSampleTest, EachInputThroughEachRange) {
     EXPECT_EQ(Sample(client, 2 + 64 * 2), 1229);   // 0.3 V of 0.5 V: 1228.8
     EXPECT_EQ(Sample(client, 3 + 64 * 3), -1920);  // -0.15 V of 0.16 V
     EXPECT_EQ(Sample(client, 3 + 64 * 0), -61);
-    EXPECT_EQ(Sample(client, 4 + 64 * 0), 2047);   // 7.5 V is beyond every range
-    EXPECT_EQ(Sample(client, 6 + 64 * 3), 1);      // 1.28 codes
-    EXPECT_EQ(Sample(client, 5), -2048);           // no stream: frame 0
+    EXPECT_EQ(Sample(client, 4 + 64 * 0), 2047);  // 7.5 V is beyond every range
+    EXPECT_EQ(Sample(client, 6 + 64 * 3), 1);     // 1.28 codes
+    EXPECT_EQ(Sample(client, 5), -2048);          // no stream: frame 0
     EXPECT_EQ(client.Call(1, qarn::kCmdAdcSample, 9, 2).status, ERROR_INVALID_PARAMETER);
     // The direct command selects with the low byte of its value.
-    EXPECT_EQ(Codes(client.Call(1, qarn::kCmdAdchan, 0x3302, 2).data), (std::vector<std::int16_t>{123}));
+    EXPECT_EQ(Codes(client.Call(1, qarn::kCmdAdchan, 0x3302, 2).data),
+              (std::vector<std::int16_t>{123}));
 }
 
 TEST(SingleSampleTest, DacOutputIsLoopedBackToInputSeven) {
@@ -117,7 +118,8 @@ TEST(SingleSampleTest, DacOutputIsLoopedBackToInputSeven) {
     EXPECT_EQ(client.Call(0, qarn::kCmdDacSample, 1024, 0).status, ERROR_SUCCESS);
     EXPECT_EQ(Sample(client, 7), 1024);  // 2.5 V
     EXPECT_EQ(Sample(client, 7 + 64 * 2), 2047);
-    EXPECT_EQ(client.Call(0, qarn::kCmdDacSample, static_cast<std::uint16_t>(-32768), 0).status, ERROR_SUCCESS);
+    EXPECT_EQ(client.Call(0, qarn::kCmdDacSample, static_cast<std::uint16_t>(-32768), 0).status,
+              ERROR_SUCCESS);
     EXPECT_EQ(Sample(client, 7), -2048);  // the output clips at -5 V
     EXPECT_EQ(client.Call(0, qarn::kCmdDacSample, 5, 1, {}).status, ERROR_INVALID_PARAMETER);
 }
