@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+class QWidget;
+
 namespace ui_testing {
 
 void EnableTesting(bool on);
@@ -67,5 +69,8 @@ struct AxisInfo {
     int divisions = -1;  // VAL_AUTO
 };
 AxisInfo Axis(int panel, int control, int axis);
+
+// The widget behind a control (null if there is none), for checks of what it shows.
+QWidget *Widget(int panel, int control);
 
 }  // namespace ui_testing

@@ -1,0 +1,42 @@
+#include "platform/ui/application.h"
+
+#include <mutex>
+
+#include <QApplication>
+#include <QFont>
+#include <QFontDatabase>
+#include <QThread>
+
+namespace qarn_ui {
+namespace {
+
+// QApplication keeps references to both for its whole life.
+int gArgc = 1;
+char gProgramName[] = "qarn_test";
+char *gArgv[] = {gProgramName, nullptr};
+
+std::once_flag gCreated;
+
+void Create() {
+    if (QCoreApplication::instance() != nullptr) return;  // a test may bring its own
+    auto *app = new QApplication(gArgc, gArgv);
+    // Panels are closed by the program, not by Qt when a window goes away.
+    app->setQuitOnLastWindowClosed(false);
+    // Russian texts need a font with Cyrillic glyphs whatever the platform's default is.
+    if (QFontDatabase::families().contains(QStringLiteral("DejaVu Sans"))) {
+        QFont font = QApplication::font();
+        font.setFamily(QStringLiteral("DejaVu Sans"));
+        QApplication::setFont(font);
+    }
+}
+
+}  // namespace
+
+void EnsureApplication() { std::call_once(gCreated, Create); }
+
+bool OnApplicationThread() {
+    EnsureApplication();
+    return QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+}  // namespace qarn_ui

@@ -1,0 +1,28 @@
+// Plot style VAL_VERTICAL_BAR: one vertical bar per point, from the bottom of the visible
+// value range up to the value.
+#pragma once
+
+#include <qcustomplot.h>
+
+namespace qarn_ui {
+
+class BarGraph : public QCPGraph {
+public:
+    BarGraph(QCPAxis *keyAxis, QCPAxis *valueAxis);
+
+    // Autoscaling keeps 0 in view, so bars always have a base to stand on.
+    QCPRange getValueRange(bool &foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth,
+                           const QCPRange &inKeyRange = QCPRange()) const override;
+
+protected:
+    void draw(QCPPainter *painter) override;
+    void drawLegendIcon(QCPPainter *painter, const QRectF &rect) const override;
+
+private:
+    void drawLines(QCPPainter *painter, const QCPGraphDataContainer::const_iterator &begin,
+                   const QCPGraphDataContainer::const_iterator &end, double base) const;
+    void drawFilled(QCPPainter *painter, const QCPGraphDataContainer::const_iterator &begin,
+                    const QCPGraphDataContainer::const_iterator &end, double base) const;
+};
+
+}  // namespace qarn_ui

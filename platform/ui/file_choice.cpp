@@ -1,0 +1,42 @@
+#include "platform/ui/file_choice.h"
+
+#include <cstring>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "platform/ui/ui.h"
+
+namespace qarn_ui {
+
+QString ExtensionOf(const QString &fileSpec) {
+    const QString spec = fileSpec.trimmed();
+    const qsizetype star = spec.lastIndexOf(QLatin1Char('*'));
+    const QString tail = spec.mid(star + 1);
+    if (tail.size() < 2 || !tail.startsWith(QLatin1Char('.'))) return QString();
+    for (QChar c : spec.mid(star + 2))
+        if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char(';') ||
+            c == QLatin1Char('/') || c.isSpace())
+            return QString();
+    return tail;
+}
+
+int ConcludeChoice(QString path, bool save, const QString &extension, bool restrictExtension,
+                   char *pathName) {
+    pathName[0] = '\0';
+    if (path.isEmpty()) return VAL_NO_FILE_SELECTED;
+    if (restrictExtension && !extension.isEmpty() &&
+        !path.endsWith(extension, Qt::CaseInsensitive)) {
+        if (!save) return VAL_NO_FILE_SELECTED;
+        path += extension;
+    }
+    const QByteArray bytes = QFile::encodeName(path);
+    if (static_cast<std::size_t>(bytes.size()) > MAX_PATHNAME_LEN - 1) {
+        MessagePopup("ОШИБКА", "Слишком длинный путь к файлу");
+        return VAL_NO_FILE_SELECTED;
+    }
+    std::memcpy(pathName, bytes.constData(), static_cast<std::size_t>(bytes.size()) + 1);
+    return QFileInfo::exists(path) ? VAL_EXISTING_FILE_SELECTED : VAL_NEW_FILE_SELECTED;
+}
+
+}  // namespace qarn_ui

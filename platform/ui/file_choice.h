@@ -1,0 +1,15 @@
+// What a chosen path becomes: the rules shared by the real dialog and the test answers.
+#pragma once
+
+#include <QString>
+
+namespace qarn_ui {
+
+// ".dat" of "*.dat"; empty when the spec names no single extension.
+QString ExtensionOf(const QString &fileSpec);
+// Applies the extension rule, refuses a path too long for the caller's buffer (with a
+// message) and fills pathName. Returns a VAL_..._SELECTED result.
+int ConcludeChoice(QString path, bool save, const QString &extension, bool restrictExtension,
+                   char *pathName);
+
+}  // namespace qarn_ui

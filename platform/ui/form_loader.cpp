@@ -1,0 +1,85 @@
+#include "platform/ui/form_loader.h"
+
+#include <QFile>
+#include <QUiLoader>
+
+#include <qcustomplot.h>
+
+#include "platform/ui/control_kinds.h"
+
+namespace qarn_ui {
+namespace {
+
+// The graph class is ours to build; everything else is a stock widget.
+class FormLoader : public QUiLoader {
+public:
+    QWidget *createWidget(const QString &className, QWidget *parent, const QString &name) override {
+        if (className == QLatin1String("QCustomPlot")) {
+            auto *plot = new QCustomPlot(parent);
+            plot->setObjectName(name);
+            return plot;
+        }
+        return QUiLoader::createWidget(className, parent, name);
+    }
+};
+
+bool IntProperty(const QObject *object, const char *name, int *value) {
+    const QVariant v = object->property(name);
+    if (!v.isValid()) return false;
+    bool ok = false;
+    *value = v.toInt(&ok);
+    return ok;
+}
+
+}  // namespace
+
+int ReadPanelWidget(const QString &path, int resourceId, std::unique_ptr<QWidget> *panel) {
+    QFile file(path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly)) return UIE_FILE_NOT_FOUND;
+    FormLoader loader;
+    std::unique_ptr<QWidget> root(loader.load(&file));
+    if (!root) {
+        qWarning("%s: not a panel file: %s", qPrintable(path), qPrintable(loader.errorString()));
+        return UIE_BAD_PANEL_FILE;
+    }
+
+    QWidget *found = nullptr;
+    for (QWidget *child : root->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        int resource = 0;
+        if (!IntProperty(child, "panelResource", &resource) || resource != resourceId) continue;
+        if (found != nullptr) {
+            qWarning("%s: two panels carry resource %d", qPrintable(path), resourceId);
+            return UIE_BAD_PANEL_FILE;
+        }
+        found = child;
+    }
+    if (found == nullptr) return UIE_NO_SUCH_RESOURCE;
+    found->setParent(nullptr);
+    panel->reset(found);
+    return UIE_NO_ERROR;
+}
+
+int ReadControls(QWidget *panel, std::map<int, Control> *controls) {
+    for (QWidget *widget : panel->findChildren<QWidget *>()) {
+        if (!widget->property("ctrlNumber").isValid()) continue;
+        int number = 0;
+        if (!IntProperty(widget, "ctrlNumber", &number)) {
+            qWarning("panel file: control %s: ctrlNumber is not a number",
+                     qPrintable(widget->objectName()));
+            return UIE_BAD_PANEL_FILE;
+        }
+        if (controls->count(number) != 0) {
+            qWarning("panel file: control %s: number %d is taken", qPrintable(widget->objectName()),
+                     number);
+            return UIE_BAD_PANEL_FILE;
+        }
+        Control control;
+        control.number = number;
+        control.widget = widget;
+        if (int rc = ReadControl(widget, &control); rc != UIE_NO_ERROR) return rc;
+        controls->emplace(number, std::move(control));
+    }
+    return UIE_NO_ERROR;
+}
+
+}  // namespace qarn_ui

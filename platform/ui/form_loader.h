@@ -1,0 +1,19 @@
+// Reads the panel file: a Qt Designer form whose top-level children are the panels.
+#pragma once
+
+#include <map>
+#include <memory>
+
+#include <QString>
+#include <QWidget>
+
+#include "platform/ui/panel_table.h"
+
+namespace qarn_ui {
+
+// The panel widget of resource resourceId, freshly built and taken out of its form.
+int ReadPanelWidget(const QString &path, int resourceId, std::unique_ptr<QWidget> *panel);
+// The controls of a panel widget: every descendant with a ctrlNumber property.
+int ReadControls(QWidget *panel, std::map<int, Control> *controls);
+
+}  // namespace qarn_ui

@@ -1,0 +1,40 @@
+// What the toolkit keeps for one graph control beside its QCustomPlot.
+#pragma once
+
+#include <map>
+#include <memory>
+
+#include <QPointer>
+
+#include <qcustomplot.h>
+
+namespace qarn_ui {
+
+struct Plot {
+    int style = 0;
+    int color = 0;
+    QCPGraph *graph = nullptr;  // owned by the QCustomPlot
+};
+
+struct Graph {
+    QPointer<QCustomPlot> plot;
+    std::map<int, Plot> plots;  // by handle
+    int last_plot = 0;
+    bool autoscale[2] = {true, true};  // VAL_XAXIS, VAL_LEFT_YAXIS
+    int divisions = -1;                // VAL_AUTO
+    int grid_color = 0xC8C8C8;
+    int background = 0xFFFFFF;
+    int extra = 0;  // ATTR_GRAPH_EXTRA, kept only to be read back
+};
+
+// Sets up a freshly loaded QCustomPlot as a graph control.
+std::shared_ptr<Graph> MakeGraph(QCustomPlot *plot);
+// Brings the autoscaled axes to the data of all plots.
+void ApplyAutoscale(Graph &graph);
+void SetDivisions(Graph &graph, int divisions);
+void SetGridColor(Graph &graph, int rgb);
+void SetBackground(Graph &graph, int rgb);
+void QueueReplot(Graph &graph);
+QCPAxis *AxisOf(Graph &graph, int axis);  // null for an unknown axis
+
+}  // namespace qarn_ui

@@ -1,0 +1,63 @@
+#include "platform/ui/indicators.h"
+
+#include <algorithm>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+
+namespace qarn_ui {
+namespace {
+
+constexpr int kUnlit = 0x404040;
+constexpr int kSmallestLed = 8;
+constexpr int kLargestLed = 64;
+
+QColor Rgb(int rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+
+}  // namespace
+
+void SetWidgetText(QWidget *widget, const QString &text) {
+    if (auto *edit = qobject_cast<QLineEdit *>(widget)) edit->setText(text);
+    else if (auto *label = qobject_cast<QLabel *>(widget)) label->setText(text);
+}
+
+QString WidgetText(QWidget *widget) {
+    if (auto *edit = qobject_cast<QLineEdit *>(widget)) return edit->text();
+    if (auto *label = qobject_cast<QLabel *>(widget)) return label->text();
+    return QString();
+}
+
+void ShowNumber(Control &control) {
+    const QString text = control.shown_whole
+                             ? QString::number(static_cast<long long>(control.number_value))
+                             : QString::number(control.number_value, 'f', control.precision);
+    SetWidgetText(control.widget, text);
+}
+
+void ShowLed(Control &control) {
+    auto *label = qobject_cast<QLabel *>(control.widget.data());
+    if (label == nullptr) return;
+    const int side = std::clamp(std::min(label->width(), label->height()), kSmallestLed, kLargestLed);
+    QPixmap pixmap(side, side);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor color = Rgb(control.lit ? control.color : kUnlit);
+    painter.setPen(color.darker(150));
+    painter.setBrush(color);
+    painter.drawEllipse(QRectF(0.5, 0.5, side - 1.0, side - 1.0));
+    painter.end();
+    label->setPixmap(pixmap);
+    label->setAlignment(Qt::AlignCenter);
+}
+
+void ShowSwatch(Control &control) {
+    if (!control.widget) return;
+    control.widget->setStyleSheet(
+        QStringLiteral("background-color: %1;").arg(Rgb(control.color).name(QColor::HexRgb)));
+}
+
+}  // namespace qarn_ui

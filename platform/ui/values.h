@@ -1,0 +1,22 @@
+// The value a control holds, as the program sets and reads it. Setting never commits.
+#pragma once
+
+#include <cstddef>
+
+#include <QByteArray>
+
+#include "platform/ui/panel_table.h"
+
+namespace qarn_ui {
+
+int SetIntValue(Control &control, int value);
+int SetDoubleValue(Control &control, double value);
+int SetTextValue(Control &control, const char *value);
+int GetIntValue(const Control &control, int *value);
+int GetDoubleValue(const Control &control, double *value);
+int GetTextValue(const Control &control, char *value, std::size_t size);
+
+// Copies UTF-8 text into a buffer of size bytes, cut at a character boundary.
+void CopyText(const QByteArray &text, char *out, std::size_t size);
+
+}  // namespace qarn_ui

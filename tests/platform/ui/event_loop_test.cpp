@@ -1,0 +1,94 @@
+// The event loop: nesting, processing what is pending, waiting for the next user event.
+#include <QAbstractButton>
+#include <QMetaObject>
+#include <QTimer>
+
+#include "tests/platform/ui/ui_fixture.h"
+
+namespace uitest {
+namespace {
+
+using EventLoopTest = UiTest;
+
+TEST_F(EventLoopTest, QuitEndsTheInnermostRunningLoop) {
+    const int panel = panel_;
+    int inner = -1;
+    gOnCommit = [&inner, panel](int, int control) {
+        if (control == T_COMMAND) {
+            // A second loop inside a callback, ended by the next quit.
+            QTimer::singleShot(0, [panel] { ui_testing::Click(panel, T_TOGGLE); });
+            inner = RunUserInterface();
+            QuitUserInterface(7);
+        } else if (control == T_TOGGLE) {
+            QuitUserInterface(3);
+        }
+        return 0;
+    };
+    QTimer::singleShot(0, [panel] { ui_testing::Click(panel, T_COMMAND); });
+    QTimer watchdog;
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QuitUserInterface(-99); });
+    watchdog.start(3000);
+
+    EXPECT_EQ(RunUserInterface(), 7);
+    EXPECT_EQ(inner, 3);
+}
+
+TEST_F(EventLoopTest, AQuitWithNoLoopRunningIsNotKeptForTheNextOne) {
+    EXPECT_EQ(QuitUserInterface(5), 0);
+    QTimer::singleShot(0, [] { QuitUserInterface(8); });
+    EXPECT_EQ(RunUserInterface(), 8);
+}
+
+TEST_F(EventLoopTest, ProcessSystemEventsRunsWhatIsPendingAndReturns) {
+    auto *button = WidgetOf<QAbstractButton>(panel_, T_COMMAND);
+    QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
+    EXPECT_TRUE(gCommits.empty());
+    ASSERT_EQ(ProcessSystemEvents(), 0);
+    ASSERT_EQ(gCommits.size(), 1u);
+    EXPECT_EQ(gCommits[0].control, T_COMMAND);
+}
+
+TEST_F(EventLoopTest, GetUserEventEndsOnACommitAndConsumesIt) {
+    auto *button = WidgetOf<QAbstractButton>(panel_, T_COMMAND);
+    QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
+    int panel = 0;
+    int control = 0;
+    ASSERT_EQ(GetUserEvent(1, &panel, &control), EVENT_COMMIT);
+    EXPECT_EQ(panel, panel_);
+    EXPECT_EQ(control, T_COMMAND);
+    EXPECT_TRUE(gCommits.empty()) << "the callback of a consumed commit ran";
+
+    button->click();  // no wait now: the callback runs again
+    EXPECT_EQ(gCommits.size(), 1u);
+}
+
+TEST_F(EventLoopTest, GetUserEventWithoutWaitingAnswersAtOnce) {
+    int panel = -1;
+    int control = -1;
+    EXPECT_EQ(GetUserEvent(0, &panel, &control), 0);
+    ui_testing::QueueUserEvent(panel_, T_INT);
+    ui_testing::QueueUserEvent(panel_, T_RING);
+    ASSERT_EQ(GetUserEvent(0, &panel, &control), EVENT_COMMIT);
+    EXPECT_EQ(control, T_INT);
+    ASSERT_EQ(GetUserEvent(1, &panel, &control), EVENT_COMMIT);
+    EXPECT_EQ(control, T_RING);
+    EXPECT_EQ(GetUserEvent(0, &panel, &control), 0);
+    EXPECT_EQ(GetUserEvent(2, &panel, &control), UIE_BAD_VALUE_KIND);
+}
+
+TEST_F(EventLoopTest, TimerTicksRunWhileGetUserEventWaits) {
+    const int panel = panel_;
+    gOnTick = [panel](int) {
+        if (gTicks.size() == 3) ui_testing::QueueUserEvent(panel, T_SWITCH);
+    };
+    // Should the ticks not come, this ends the wait with the wrong control.
+    QTimer::singleShot(3000, [panel] { ui_testing::QueueUserEvent(panel, T_TEXT); });
+    int p = 0;
+    int control = 0;
+    ASSERT_EQ(GetUserEvent(1, &p, &control), EVENT_COMMIT);
+    EXPECT_EQ(control, T_SWITCH);
+    EXPECT_GE(gTicks.size(), 3u);
+}
+
+}  // namespace
+}  // namespace uitest

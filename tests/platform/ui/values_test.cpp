@@ -1,0 +1,214 @@
+// Values of every control kind as the program sets and reads them.
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <string>
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTest>
+
+#include "tests/platform/ui/ui_fixture.h"
+
+namespace uitest {
+namespace {
+
+using ValuesTest = UiTest;
+
+struct IntCase {
+    int control;
+    int set;
+    int expected;
+};
+
+TEST_F(ValuesTest, IntValuesReadBackAsTheControlHoldsThem) {
+    const IntCase cases[] = {
+        {T_INT, 42, 42},         {T_INT, 500, 100},        {T_INT, -3, 0},  // coerced into range
+        {T_RING, 2, 2},          {T_SWITCH, 7, 1},         {T_SWITCH, 0, 0},
+        {T_TOGGLE, 1, 1},        {T_LED, 1, 1},            {T_LED_DEFAULT, 0, 0},
+        {T_COLOR, 0xABCDEF, 0xABCDEF}, {T_NUMBER, -12, -12},
+    };
+    for (const IntCase &c : cases) {
+        ASSERT_EQ(SetCtrlVal(panel_, c.control, c.set), 0) << c.control;
+        int value = -99;
+        ASSERT_EQ(GetCtrlVal(panel_, c.control, &value), 0) << c.control;
+        EXPECT_EQ(value, c.expected) << c.control << " set " << c.set;
+    }
+    EXPECT_TRUE(gCommits.empty()) << "values set by the program never commit";
+}
+
+struct DoubleCase {
+    int control;
+    double set;
+    double expected;
+};
+
+TEST_F(ValuesTest, DoubleValuesReadBackAsTheControlHoldsThem) {
+    const DoubleCase cases[] = {
+        {T_DOUBLE, 2.5, 2.5},   {T_DOUBLE, 99.0, 10.0}, {T_DOUBLE, -1e300, -10.0},
+        {T_DOUBLE, 1.23456, 1.235},  // three decimals in the form
+        {T_NUMBER, 3.25, 3.25}, {T_NUMBER_EDIT, -0.5, -0.5},
+    };
+    for (const DoubleCase &c : cases) {
+        ASSERT_EQ(SetCtrlVal(panel_, c.control, c.set), 0) << c.control;
+        double value = -99;
+        ASSERT_EQ(GetCtrlVal(panel_, c.control, &value), 0) << c.control;
+        EXPECT_DOUBLE_EQ(value, c.expected) << c.control << " set " << c.set;
+    }
+    EXPECT_TRUE(gCommits.empty());
+}
+
+TEST_F(ValuesTest, IntsWidenIntoAndOutOfNumerics) {
+    ASSERT_EQ(SetCtrlVal(panel_, T_DOUBLE, 3), 0);
+    double d = 0;
+    ASSERT_EQ(GetCtrlVal(panel_, T_DOUBLE, &d), 0);
+    EXPECT_EQ(d, 3.0);
+    ASSERT_EQ(GetCtrlVal(panel_, T_INT, &d), 0);
+    EXPECT_EQ(d, 5.0);
+    // A numeric indicator reads back as an int only while it shows a whole number.
+    int i = 0;
+    ASSERT_EQ(SetCtrlVal(panel_, T_NUMBER, 6.0), 0);
+    ASSERT_EQ(GetCtrlVal(panel_, T_NUMBER, &i), 0);
+    EXPECT_EQ(i, 6);
+    ASSERT_EQ(SetCtrlVal(panel_, T_NUMBER, 6.5), 0);
+    EXPECT_EQ(GetCtrlVal(panel_, T_NUMBER, &i), UIE_BAD_VALUE_KIND);
+    ASSERT_EQ(SetCtrlVal(panel_, T_NUMBER, 1e12), 0);
+    EXPECT_EQ(GetCtrlVal(panel_, T_NUMBER, &i), UIE_BAD_VALUE_KIND);
+}
+
+TEST_F(ValuesTest, NumericIndicatorsShowTheirPrecision) {
+    auto *label = WidgetOf<QLabel>(panel_, T_NUMBER);
+    auto *edit = WidgetOf<QLineEdit>(panel_, T_NUMBER_EDIT);
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(edit, nullptr);
+    SetCtrlVal(panel_, T_NUMBER, 3.14159);
+    EXPECT_EQ(label->text(), "3.142");
+    SetCtrlVal(panel_, T_NUMBER, 12);
+    EXPECT_EQ(label->text(), "12");
+    SetCtrlVal(panel_, T_NUMBER_EDIT, 2.75);
+    EXPECT_EQ(edit->text(), "2.75");  // precision 2 when the file gives none
+    EXPECT_TRUE(edit->isReadOnly());
+
+    ASSERT_EQ(SetCtrlAttribute(panel_, T_NUMBER_EDIT, ATTR_PRECISION, 4), 0);
+    EXPECT_EQ(edit->text(), "2.7500");
+    ASSERT_EQ(SetCtrlAttribute(panel_, T_NUMBER_EDIT, ATTR_PRECISION, 0), 0);
+    EXPECT_EQ(edit->text(), "3");
+    int precision = -1;
+    ASSERT_EQ(GetCtrlAttribute(panel_, T_NUMBER, ATTR_PRECISION, &precision), 0);
+    EXPECT_EQ(precision, 3);
+}
+
+TEST_F(ValuesTest, TextIsShownAsGivenAndCutAtACharacterBoundary) {
+    const char *text = "Привет <b>мир</b>";
+    for (int control : {T_TEXT, T_LABEL_TEXT}) {
+        ASSERT_EQ(SetCtrlVal(panel_, control, text), 0);
+        char back[64] = {};
+        ASSERT_EQ(GetCtrlVal(panel_, control, back, sizeof back), 0);
+        EXPECT_STREQ(back, text);
+    }
+    EXPECT_EQ(WidgetOf<QLabel>(panel_, T_LABEL_TEXT)->textFormat(), Qt::PlainText);
+
+    char small[8];  // room for three two-byte letters and the NUL, not four
+    std::memset(small, 'x', sizeof small);
+    ASSERT_EQ(GetCtrlVal(panel_, T_TEXT, small, sizeof small), 0);
+    EXPECT_STREQ(small, "При");
+}
+
+// Every value the panel holds, to show that a refused call changed nothing.
+std::string Snapshot(int panel) {
+    std::string s;
+    for (int c : {T_INT, T_RING, T_SWITCH, T_TOGGLE, T_LED, T_COLOR}) {
+        int v = 0;
+        GetCtrlVal(panel, c, &v);
+        s += std::to_string(v) + ",";
+    }
+    for (int c : {T_DOUBLE, T_NUMBER}) {
+        double v = 0;
+        GetCtrlVal(panel, c, &v);
+        s += std::to_string(v) + ",";
+    }
+    char text[64];
+    GetCtrlVal(panel, T_TEXT, text, sizeof text);
+    return s + text;
+}
+
+struct RefusedCase {
+    const char *what;
+    std::function<int(int panel)> call;
+    int error;
+};
+
+TEST_F(ValuesTest, WrongKindsAndUnknownTargetsChangeNothing) {
+    SetCtrlVal(panel_, T_TEXT, "до");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    int i = 0;
+    double d = 0;
+    char text[16];
+    const RefusedCase cases[] = {
+        {"double into int numeric", [](int p) { return SetCtrlVal(p, T_INT, 2.5); }, UIE_BAD_VALUE_KIND},
+        {"text into int numeric", [](int p) { return SetCtrlVal(p, T_INT, "7"); }, UIE_BAD_VALUE_KIND},
+        {"int into text", [](int p) { return SetCtrlVal(p, T_TEXT, 5); }, UIE_BAD_VALUE_KIND},
+        {"null text", [](int p) { return SetCtrlVal(p, T_TEXT, static_cast<const char *>(nullptr)); }, UIE_BAD_VALUE_KIND},
+        {"value of a command button", [](int p) { return SetCtrlVal(p, T_COMMAND, 1); }, UIE_BAD_VALUE_KIND},
+        {"value of a timer", [](int p) { return SetCtrlVal(p, T_TIMER, 1); }, UIE_BAD_VALUE_KIND},
+        {"value of a graph", [](int p) { return SetCtrlVal(p, T_GRAPH, 1.0); }, UIE_BAD_VALUE_KIND},
+        {"ring past its items", [](int p) { return SetCtrlVal(p, T_RING, 3); }, UIE_BAD_VALUE_KIND},
+        {"ring below its items", [](int p) { return SetCtrlVal(p, T_RING, -1); }, UIE_BAD_VALUE_KIND},
+        {"colour beyond 24 bits", [](int p) { return SetCtrlVal(p, T_COLOR, 0x1000000); }, UIE_BAD_VALUE_KIND},
+        {"negative colour", [](int p) { return SetCtrlVal(p, T_COLOR, -1); }, UIE_BAD_VALUE_KIND},
+        {"NaN into double numeric", [nan](int p) { return SetCtrlVal(p, T_DOUBLE, nan); }, UIE_BAD_VALUE_KIND},
+        {"int out of double numeric", [&i](int p) { return GetCtrlVal(p, T_DOUBLE, &i); }, UIE_BAD_VALUE_KIND},
+        {"double out of ring", [&d](int p) { return GetCtrlVal(p, T_RING, &d); }, UIE_BAD_VALUE_KIND},
+        {"text out of numeric", [&text](int p) { return GetCtrlVal(p, T_INT, text, sizeof text); }, UIE_BAD_VALUE_KIND},
+        {"text into no room", [&text](int p) { return GetCtrlVal(p, T_TEXT, text, 0); }, UIE_BAD_VALUE_KIND},
+        {"null result", [](int p) { return GetCtrlVal(p, T_INT, static_cast<int *>(nullptr)); }, UIE_BAD_VALUE_KIND},
+        {"unknown control", [](int p) { return SetCtrlVal(p, 99, 1); }, UIE_BAD_CONTROL},
+        {"unknown control, read", [&i](int p) { return GetCtrlVal(p, 0, &i); }, UIE_BAD_CONTROL},
+        {"unknown panel", [](int p) { return SetCtrlVal(p + 1000, T_INT, 1); }, UIE_BAD_PANEL},
+        {"no panel", [](int) { return SetCtrlVal(0, T_INT, 1); }, UIE_BAD_PANEL},
+        {"negative panel", [&d](int) { return GetCtrlVal(-3, T_DOUBLE, &d); }, UIE_BAD_PANEL},
+    };
+    const std::string before = Snapshot(panel_);
+    for (const RefusedCase &c : cases) {
+        EXPECT_EQ(c.call(panel_), c.error) << c.what;
+        EXPECT_EQ(Snapshot(panel_), before) << c.what;
+    }
+}
+
+TEST_F(ValuesTest, APersonsEditsCommitButTypingAloneDoesNot) {
+    auto *spin = WidgetOf<QSpinBox>(panel_, T_INT);
+    auto *ring = WidgetOf<QComboBox>(panel_, T_RING);
+    auto *button = WidgetOf<QAbstractButton>(panel_, T_SWITCH);
+    ASSERT_TRUE(spin && ring && button);
+
+    spin->selectAll();
+    QTest::keyClicks(spin, "42");
+    EXPECT_TRUE(gCommits.empty()) << "every key committed";
+    QTest::keyClick(spin, Qt::Key_Return);
+    ASSERT_EQ(gCommits.size(), 1u);
+    EXPECT_EQ(gCommits[0].control, T_INT);
+    EXPECT_EQ(gCommits[0].event, EVENT_COMMIT);
+    EXPECT_EQ(gCommits[0].panel, panel_);
+    int value = 0;
+    GetCtrlVal(panel_, T_INT, &value);
+    EXPECT_EQ(value, 42);
+
+    spin->stepBy(1);
+    button->click();
+    emit ring->activated(1);
+    ASSERT_EQ(gCommits.size(), 4u);
+    EXPECT_EQ(gCommits[1].control, T_INT);
+    EXPECT_EQ(gCommits[2].control, T_SWITCH);
+    EXPECT_EQ(gCommits[3].control, T_RING);
+
+    // A control without a callback commits to nobody.
+    WidgetOf<QSpinBox>(panel_, T_QUIET)->stepBy(1);
+    EXPECT_EQ(gCommits.size(), 4u);
+}
+
+}  // namespace
+}  // namespace uitest
