@@ -97,9 +97,8 @@ void BM_StreamTwoInFlight(benchmark::State &state) {
         benchmark::DoNotOptimize(data.data());
         ++blocks;
     }
-    state.counters["samples/s"] =
-        benchmark::Counter(static_cast<double>(blocks) * (kBlockBytes / 2),
-                           benchmark::Counter::kIsRate);
+    state.counters["samples/s"] = benchmark::Counter(
+        static_cast<double>(blocks) * (kBlockBytes / 2), benchmark::Counter::kIsRate);
     state.SetBytesProcessed(blocks * kBlockBytes);
 
     CancelIo(device);

@@ -10,14 +10,18 @@
 
 namespace kernel {
 
-Device::Device(int fd) : fd_(fd) { pending_.reserve(8); }
+Device::Device(int fd) : fd_(fd) {
+    pending_.reserve(8);
+}
 
 Device::~Device() {
     if (reader_.joinable()) Close();
     ::close(fd_);
 }
 
-void Device::Start() { reader_ = std::thread([this] { ReadCompletions(); }); }
+void Device::Start() {
+    reader_ = std::thread([this] { ReadCompletions(); });
+}
 
 std::uint32_t Device::NextId() {
     do {
@@ -38,8 +42,8 @@ bool Device::IsPending(const OVERLAPPED *overlapped) const {
     return false;
 }
 
-void Device::Finish(const Pending &pending, DWORD status, DWORD bytes,
-                    const std::uint8_t *payload, std::uint32_t length) {
+void Device::Finish(const Pending &pending, DWORD status, DWORD bytes, const std::uint8_t *payload,
+                    std::uint32_t length) {
     OVERLAPPED *ov = pending.overlapped;
     // Everything of the caller's is read or written before the status is published:
     // once it reads as complete, the caller may free the record and close the event.

@@ -27,7 +27,7 @@ struct Request {
 };
 
 class Device final : public KernelObject {
-public:
+  public:
     explicit Device(int fd);  // takes the connected socket
     ~Device() override;
     Device(const Device &) = delete;
@@ -41,7 +41,7 @@ public:
     BOOL Cancel();
     void Close() override;
 
-private:
+  private:
     struct Pending {
         std::uint32_t id;
         devlink::MessageType type;
@@ -75,7 +75,7 @@ private:
     bool vanished_ = false;
     bool closing_ = false;
 
-    std::mutex sendMutex_;  // keeps each message whole on the stream
+    std::mutex sendMutex_;                // keeps each message whole on the stream
     std::vector<std::uint8_t> outgoing_;  // a control's output bytes, under sendMutex_
 
     std::thread reader_;

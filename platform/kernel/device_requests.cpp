@@ -83,9 +83,8 @@ BOOL Device::Result(OVERLAPPED *overlapped, LPDWORD bytes, BOOL wait) {
         // Waits on our own completion signal: the caller's auto-reset event may
         // already have been consumed by its own wait.
         std::unique_lock lock(mutex_);
-        completed_.wait(lock, [&] {
-            return StatusOf(overlapped) != STATUS_PENDING || !IsPending(overlapped);
-        });
+        completed_.wait(
+            lock, [&] { return StatusOf(overlapped) != STATUS_PENDING || !IsPending(overlapped); });
         // Marked pending but never issued on this handle: nothing will complete it.
         if (StatusOf(overlapped) == STATUS_PENDING) return Fail(ERROR_INVALID_PARAMETER);
     }

@@ -9,7 +9,7 @@
 namespace kernel {
 
 class Event final : public KernelObject {
-public:
+  public:
     Event(bool manualReset, bool signalled) : manualReset_(manualReset), signalled_(signalled) {}
 
     void Set();
@@ -17,7 +17,7 @@ public:
     // An auto-reset event lets one waiter through per Set and is unsignalled again.
     DWORD Wait(DWORD milliseconds) override;
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable changed_;
     const bool manualReset_;

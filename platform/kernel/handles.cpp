@@ -12,7 +12,7 @@ namespace {
 constexpr std::uintptr_t kLastValue = 1u << 30;
 
 class HandleTable {
-public:
+  public:
     HANDLE Insert(std::shared_ptr<KernelObject> object) {
         std::lock_guard lock(mutex_);
         if (objects_.size() >= kLastValue - 1) return nullptr;
@@ -38,7 +38,7 @@ public:
         return object;
     }
 
-private:
+  private:
     void Advance() { next_ = next_ >= kLastValue ? 1 : next_ + 1; }
 
     // A leaf lock: nothing else is ever locked while it is held.
@@ -65,9 +65,13 @@ HANDLE InsertObject(std::shared_ptr<KernelObject> object) {
     return Table().Insert(std::move(object));
 }
 
-std::shared_ptr<KernelObject> LookupObject(HANDLE handle) { return Table().Lookup(handle); }
+std::shared_ptr<KernelObject> LookupObject(HANDLE handle) {
+    return Table().Lookup(handle);
+}
 
-std::shared_ptr<KernelObject> RemoveObject(HANDLE handle) { return Table().Remove(handle); }
+std::shared_ptr<KernelObject> RemoveObject(HANDLE handle) {
+    return Table().Remove(handle);
+}
 
 }  // namespace kernel
 

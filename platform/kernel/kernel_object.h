@@ -9,7 +9,7 @@
 namespace kernel {
 
 class KernelObject {
-public:
+  public:
     virtual ~KernelObject() = default;
     // WaitForSingleObject on this object; objects that cannot be waited on fail.
     virtual DWORD Wait(DWORD milliseconds);

@@ -19,7 +19,7 @@ constexpr std::size_t kMinimumStack = 256 * 1024;
 constexpr std::size_t kMaximumStack = std::size_t{1} << 30;
 
 class ThreadObject final : public KernelObject {
-public:
+  public:
     void Finish() {
         {
             std::lock_guard lock(mutex_);
@@ -35,7 +35,7 @@ public:
                    : WAIT_TIMEOUT;
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable ended_;
     bool finished_ = false;

@@ -18,7 +18,8 @@ bool WaitMilliseconds(std::condition_variable &cv, std::unique_lock<std::mutex> 
         cv.wait(lock, ready);
         return true;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     return cv.wait_until(lock, deadline, ready);
 }
 

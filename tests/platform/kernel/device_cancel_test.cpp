@@ -179,7 +179,9 @@ struct BrokenCase {
     std::vector<std::uint8_t> (*message)(std::uint32_t id);
 };
 
-void PrintTo(const BrokenCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const BrokenCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 std::vector<std::uint8_t> Encoded(const devlink::Header &h, std::size_t payload = 0) {
     std::vector<std::uint8_t> bytes(devlink::kHeaderSize + payload, 0);

@@ -15,7 +15,7 @@ namespace {
 
 // Sets or clears an environment variable for one test and puts it back afterwards.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const char *name, std::optional<std::string> value) : name_(name) {
         if (const char *old = std::getenv(name)) old_ = old;
         if (value)
@@ -30,7 +30,7 @@ public:
             unsetenv(name_);
     }
 
-private:
+  private:
     const char *name_;
     std::optional<std::string> old_;
 };
@@ -54,7 +54,7 @@ TEST(DeviceDirectory, PrefersOrvdevDirThenRuntimeDirThenTmp) {
 }
 
 class EnsureDirectory : public ::testing::Test {
-protected:
+  protected:
     std::string Path(const char *name) const { return tmp.file(name); }
     bool Ensure(const std::string &dir) {
         why.clear();
@@ -80,7 +80,9 @@ struct ModeCase {
     bool accepted;
 };
 
-void PrintTo(const ModeCase &c, std::ostream *os) { *os << std::oct << c.mode; }
+void PrintTo(const ModeCase &c, std::ostream *os) {
+    *os << std::oct << c.mode;
+}
 
 class DirectoryMode : public EnsureDirectory, public ::testing::WithParamInterface<ModeCase> {};
 
@@ -136,7 +138,9 @@ struct NameCase {
     bool valid;
 };
 
-void PrintTo(const NameCase &c, std::ostream *os) { *os << '"' << c.name << '"'; }
+void PrintTo(const NameCase &c, std::ostream *os) {
+    *os << '"' << c.name << '"';
+}
 
 class DeviceName : public ::testing::TestWithParam<NameCase> {};
 
@@ -146,14 +150,12 @@ TEST_P(DeviceName, HasOnlyLettersDigitsAndUnderscores) {
 
 INSTANTIATE_TEST_SUITE_P(
     Kernel, DeviceName,
-    ::testing::Values(NameCase{"OrvDevUsb0", true}, NameCase{"OrvDevUsb127", true},
-                      NameCase{"a_B_9", true}, NameCase{"", false}, NameCase{".", false},
-                      NameCase{"..", false}, NameCase{"a/b", false}, NameCase{"a b", false},
-                      NameCase{"a-b", false}, NameCase{"\xD0\x90", false},
-                      NameCase{"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
-                               true},
-                      NameCase{"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa",
-                               false}));
+    ::testing::Values(
+        NameCase{"OrvDevUsb0", true}, NameCase{"OrvDevUsb127", true}, NameCase{"a_B_9", true},
+        NameCase{"", false}, NameCase{".", false}, NameCase{"..", false}, NameCase{"a/b", false},
+        NameCase{"a b", false}, NameCase{"a-b", false}, NameCase{"\xD0\x90", false},
+        NameCase{"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", true},
+        NameCase{"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false}));
 
 TEST(SocketPath, JoinsDirectoryAndNameWhenTheyFit) {
     EXPECT_EQ(devlink::SocketPath("/run/user/1/orvdev", "OrvDevUsb5"),

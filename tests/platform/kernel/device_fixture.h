@@ -10,7 +10,7 @@
 namespace kerneltest {
 
 class DeviceTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         device = peer.Open();
         ASSERT_NE(device, INVALID_HANDLE_VALUE) << "fake peer did not connect";

@@ -19,8 +19,8 @@ TEST_F(DeviceIo, ControlCarriesInputThenOutputBufferAndReturnsTheData) {
     std::vector<std::uint8_t> out = Bytes({0xEE, 0xDD, 0xCC, 0xBB});
     Overlapped o;
     DWORD returned = 77;
-    ASSERT_FALSE(DeviceIoControl(device, kDeviceRequest, in.data(), 8, out.data(), 4, &returned,
-                                 &o.ov));
+    ASSERT_FALSE(
+        DeviceIoControl(device, kDeviceRequest, in.data(), 8, out.data(), 4, &returned, &o.ov));
     EXPECT_EQ(GetLastError(), ERROR_IO_PENDING);
     EXPECT_EQ(o.Status(), STATUS_PENDING);
 
@@ -200,7 +200,9 @@ struct SyncCase {
     BOOL result;
 };
 
-void PrintTo(const SyncCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const SyncCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class SynchronousRequest : public DeviceTest, public ::testing::WithParamInterface<SyncCase> {};
 
@@ -215,10 +217,9 @@ TEST_P(SynchronousRequest, WaitsAndReturnsTheCompletion) {
     std::vector<std::uint8_t> buffer(8, 0);
     std::uint8_t record[8] = {1, 0, 2, 0, 0, 0, 0, 0};
     DWORD done = 999;
-    const BOOL result =
-        c.control ? DeviceIoControl(device, kDeviceRequest, record, 8, buffer.data(), 8, &done,
-                                    nullptr)
-                  : ReadFile(device, buffer.data(), 8, &done, nullptr);
+    const BOOL result = c.control ? DeviceIoControl(device, kDeviceRequest, record, 8,
+                                                    buffer.data(), 8, &done, nullptr)
+                                  : ReadFile(device, buffer.data(), 8, &done, nullptr);
     const DWORD error = GetLastError();
     module.join();
     EXPECT_EQ(result, c.result);
@@ -256,9 +257,9 @@ TEST_F(DeviceIo, ControlSendsTheOutputBufferAsItWasAtTheCall) {
     for (int k = 0; k < 200 && allRight; ++k) {
         for (std::size_t i = 0; i < stage.size(); ++i) stage[i] = static_cast<std::uint8_t>(i + k);
         DWORD done = 0;
-        allRight = DeviceIoControl(device, kDeviceRequest, record, 8, stage.data(), 256, &done,
-                                   nullptr) &&
-                   done == 256;
+        allRight =
+            DeviceIoControl(device, kDeviceRequest, record, 8, stage.data(), 256, &done, nullptr) &&
+            done == 256;
         for (std::size_t i = 0; i < stage.size() && allRight; ++i)
             allRight = stage[i] == static_cast<std::uint8_t>(i + k + 1);
     }

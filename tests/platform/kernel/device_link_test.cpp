@@ -41,7 +41,9 @@ struct HeaderCase {
 };
 
 // Names the case in test listings instead of dumping its bytes.
-void PrintTo(const HeaderCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const HeaderCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 Header WithMagic(std::uint32_t magic) {
     Header h = Make(MessageType::Read, 1, 16, 0, 0);
@@ -132,7 +134,9 @@ struct FitCase {
     bool fits;
 };
 
-void PrintTo(const FitCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const FitCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 const FitCase kFitCases[] = {
     {"Exact", Make(MessageType::Completion, 1, 0, 16384, 16384), 16384, true},

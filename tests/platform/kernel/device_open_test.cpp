@@ -42,7 +42,9 @@ struct PathCase {
     DWORD error;
 };
 
-void PrintTo(const PathCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const PathCase &c, std::ostream *os) {
+    *os << c.name;
+}
 
 class CreateFileRefuses : public ::testing::TestWithParam<PathCase> {};
 
@@ -120,8 +122,8 @@ TEST(CreateFile, PeerOfAnotherUserIsRefused) {
         close(ready[0]);
         close(done[1]);
         const int fd = Bound(path, false);
-        const bool ok = fd >= 0 && syscall(SYS_setresuid, 65534, 65534, 65534) == 0 &&
-                        listen(fd, 1) == 0;
+        const bool ok =
+            fd >= 0 && syscall(SYS_setresuid, 65534, 65534, 65534) == 0 && listen(fd, 1) == 0;
         const char byte = ok ? 'y' : 'n';
         if (write(ready[1], &byte, 1) != 1) _exit(1);
         char ignored;

@@ -20,7 +20,7 @@ struct Message {
 };
 
 class FakePeer {
-public:
+  public:
     explicit FakePeer(std::string name = "OrvDevUsb0");
     ~FakePeer();
     FakePeer(const FakePeer &) = delete;
@@ -42,7 +42,7 @@ public:
     // True when the host closed its end (nothing but end of stream comes).
     bool SeesEndOfStream();
 
-private:
+  private:
     bool ReadExactly(void *buffer, std::size_t size);
 
     testsupport::TempDir dir_;
