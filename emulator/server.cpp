@@ -69,7 +69,7 @@ void Server::Accept(int listenFd) {
         if (fd < 0) return;  // none left, or the peer gave up already
         ucred cred{};
         socklen_t size = sizeof cred;
-        if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0 || cred.uid != getuid()) {
+        if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0 || cred.uid != geteuid()) {
             if (device_.trace.on()) device_.trace.Line("PEER-REFUSED uid=%u", unsigned(cred.uid));
             close(fd);
             continue;
