@@ -40,7 +40,7 @@ bool Refuse(std::string *why, const std::string &text, const std::string &reason
     return false;
 }
 
-bool ParseTarget(std::string_view text, FaultSpec &spec) {
+bool ParseTarget(std::string_view text, FaultRule &rule) {
     static constexpr std::pair<const char *, FaultTarget> kTransfers[] = {
         {"read", FaultTarget::Read},
         {"write", FaultTarget::Write},
@@ -49,14 +49,14 @@ bool ParseTarget(std::string_view text, FaultSpec &spec) {
     };
     for (const auto &[name, target] : kTransfers) {
         if (text == name) {
-            spec.target = target;
+            rule.target = target;
             return true;
         }
     }
     for (const CommandName &c : kCommandNames) {
         if (text == c.name) {
-            spec.target = FaultTarget::Command;
-            spec.command = c.code;
+            rule.target = FaultTarget::Command;
+            rule.command = c.code;
             return true;
         }
     }
@@ -74,8 +74,8 @@ bool ParseKind(std::string_view text, FaultKind &kind) {
     return false;
 }
 
-bool Matches(const FaultSpec &spec, const RequestInfo &request) {
-    switch (spec.target) {
+bool Matches(const FaultRule &rule, const RequestInfo &request) {
+    switch (rule.target) {
         case FaultTarget::Read:
             return request.kind == RequestKind::Read;
         case FaultTarget::Write:
@@ -85,7 +85,7 @@ bool Matches(const FaultSpec &spec, const RequestInfo &request) {
         case FaultTarget::PipeReset:
             return request.kind == RequestKind::PipeReset;
         case FaultTarget::Command:
-            return request.kind == RequestKind::Control && request.command == spec.command;
+            return request.kind == RequestKind::Control && request.command == rule.command;
     }
     return false;
 }
@@ -110,15 +110,15 @@ const char *FaultKindName(FaultKind kind) {
     return "?";
 }
 
-bool ParseFault(std::string_view text, FaultSpec &spec, std::string *why) {
+bool ParseFault(std::string_view text, FaultRule &rule, std::string *why) {
     const std::string quoted(text);
-    FaultSpec parsed;
+    FaultRule parsed;
     if (text.substr(0, 5) == "name:") {
         parsed.kind = FaultKind::Name;
         parsed.name = std::string(text.substr(5));
         if (parsed.name.empty() || parsed.name.size() > 31)
             return Refuse(why, quoted, "the name must be 1 to 31 bytes");
-        spec = std::move(parsed);
+        rule = std::move(parsed);
         return true;
     }
     auto pieces = Split(text, ',');
@@ -155,32 +155,32 @@ bool ParseFault(std::string_view text, FaultSpec &spec, std::string *why) {
             return Refuse(why, quoted, "options are after=N and times=K (K above 0), once each");
         }
     }
-    spec = std::move(parsed);
+    rule = std::move(parsed);
     return true;
 }
 
-Faults::Faults(const std::vector<FaultSpec> &specs) {
-    for (const FaultSpec &s : specs)
+Faults::Faults(const std::vector<FaultRule> &rules) {
+    for (const FaultRule &s : rules)
         if (s.kind != FaultKind::Name) faults_.push_back({s});
 }
 
 std::optional<FaultHit> Faults::OnRequest(const RequestInfo &request) {
     std::optional<FaultHit> hit;
     for (State &f : faults_) {
-        if (f.spec.kind == FaultKind::Drop || !Matches(f.spec, request)) continue;
+        if (f.rule.kind == FaultKind::Drop || !Matches(f.rule, request)) continue;
         ++f.seen;
-        if (hit || f.seen <= f.spec.after) continue;
-        if (f.spec.times && f.hits >= *f.spec.times) continue;
+        if (hit || f.seen <= f.rule.after) continue;
+        if (f.rule.times && f.hits >= *f.rule.times) continue;
         ++f.hits;
-        hit = FaultHit{f.spec.kind, f.spec.lateMs};
+        hit = FaultHit{f.rule.kind, f.rule.lateMs};
     }
     return hit;
 }
 
 bool Faults::DropDue(std::uint64_t readsCompleted) {
     for (State &f : faults_) {
-        if (f.spec.kind != FaultKind::Drop || readsCompleted < f.spec.after) continue;
-        if (f.spec.times && f.hits >= *f.spec.times) continue;
+        if (f.rule.kind != FaultKind::Drop || readsCompleted < f.rule.after) continue;
+        if (f.rule.times && f.hits >= *f.rule.times) continue;
         ++f.hits;
         return true;
     }

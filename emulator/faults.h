@@ -13,7 +13,7 @@ namespace emu {
 enum class FaultKind { Refuse, Stall, Short, Late, Drop, Name };
 enum class FaultTarget { Read, Write, Ctl, PipeReset, Command };
 
-struct FaultSpec {
+struct FaultRule {
     FaultKind kind = FaultKind::Refuse;
     FaultTarget target = FaultTarget::Read;
     std::uint16_t command = 0;  // request code, for FaultTarget::Command
@@ -24,7 +24,7 @@ struct FaultSpec {
 };
 
 // KIND:TARGET[:MS][,after=N][,times=K], drop[,after=N][,times=K] or name:NAME.
-bool ParseFault(std::string_view text, FaultSpec &spec, std::string *why);
+bool ParseFault(std::string_view text, FaultRule &rule, std::string *why);
 
 const char *FaultKindName(FaultKind kind);
 
@@ -43,7 +43,7 @@ struct FaultHit {
 class Faults {
   public:
     Faults() = default;
-    explicit Faults(const std::vector<FaultSpec> &specs);
+    explicit Faults(const std::vector<FaultRule> &rules);
 
     // Every fault counts the requests that match its target; the first one (in the
     // order given) whose turn has come hits.
@@ -53,7 +53,7 @@ class Faults {
 
   private:
     struct State {
-        FaultSpec spec;
+        FaultRule rule;
         std::uint64_t seen = 0;
         std::uint64_t hits = 0;
     };

@@ -17,9 +17,9 @@ bool ParseChannelSignal(std::string_view text, Options &options, std::string *wh
     std::uint64_t channel = 0;
     if (colon == std::string_view::npos || !ParseUnsigned(text.substr(0, colon), 7, channel))
         return Refuse(why,
-                      "--signal wants CH:SPEC with CH 0..7, not \"" + std::string(text) + "\"");
+                      "--signal wants CH:SIGNAL with CH 0..7, not \"" + std::string(text) + "\"");
     std::string reason;
-    if (!ParseSignalSpec(text.substr(colon + 1), options.signals[channel], &reason))
+    if (!ParseSignal(text.substr(colon + 1), options.signals[channel], &reason))
         return Refuse(why, "--signal " + std::string(text) + ": " + reason);
     return true;
 }
@@ -40,9 +40,9 @@ bool Apply(std::string_view option, std::string_view value, Options &options, st
     } else if (option == "--signal") {
         return ParseChannelSignal(value, options, why);
     } else if (option == "--fault") {
-        FaultSpec spec;
-        if (!ParseFault(value, spec, why)) return false;
-        options.faults.push_back(std::move(spec));
+        FaultRule rule;
+        if (!ParseFault(value, rule, why)) return false;
+        options.faults.push_back(std::move(rule));
     } else if (option == "--trace") {
         if (value.empty()) return Refuse(why, "--trace wants a file");
         options.tracePath = value;
@@ -103,7 +103,7 @@ ParseResult ParseOptions(const std::vector<std::string> &args, Options &options,
 
 std::string ReportedName(const Options &options) {
     std::string name = options.name;
-    for (const FaultSpec &f : options.faults)
+    for (const FaultRule &f : options.faults)
         if (f.kind == FaultKind::Name) name = f.name;
     return name;
 }
@@ -116,13 +116,13 @@ std::string UsageText() {
         "                     $XDG_RUNTIME_DIR/orvdev, else /tmp/orvdev-<uid>)\n"
         "  --slot N           device object number 0..127 (default 0)\n"
         "  --name NAME        module name, at most 31 bytes (default Qarn)\n"
-        "  --signal CH:SPEC   signal on input CH 0..7; SPEC is terms joined by '+':\n"
+        "  --signal CH:SIGNAL signal on input CH 0..7; SIGNAL is terms joined by '+':\n"
         "                     dc:VOLTS  sine:HZ:VOLTS[:PHASE_DEG]  square:HZ:VOLTS\n"
         "                     triangle:HZ:VOLTS  noise:VOLTS_RMS  dac;  or counter alone\n"
         "  --ttl-in VALUE     digital input lines 0..255 (default 0)\n"
         "  --loopback-ttl     digital inputs follow the outputs\n"
         "  --unpaced          serve reads at once instead of on the module's clock\n"
-        "  --fault SPEC       KIND:TARGET[:MS][,after=N][,times=K], KIND refuse, stall,\n"
+        "  --fault FAULT      KIND:TARGET[:MS][,after=N][,times=K], KIND refuse, stall,\n"
         "                     short or late (late needs MS); TARGET read, write, ctl,\n"
         "                     pipe-reset, name, get-pars, fill-pars, start, stop, sample,\n"
         "                     dac, ttl-in, ttl-out, mem, startstop, softparm, adchan, ttl,\n"

@@ -15,8 +15,8 @@ struct Options {
     std::string dir;  // empty: the default device directory
     int slot = 0;
     std::string name = "Qarn";
-    std::array<SignalSpec, kChannels> signals;
-    std::vector<FaultSpec> faults;
+    std::array<Signal, kChannels> signals;
+    std::vector<FaultRule> faults;
     std::string tracePath;  // empty: no trace
     std::uint8_t ttlIn = 0;
     bool loopbackTtl = false;

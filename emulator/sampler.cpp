@@ -7,8 +7,7 @@
 
 namespace emu {
 
-Sampler::Sampler(std::array<SignalSpec, kChannels> signals, const DacHistory &dac,
-                 std::int64_t epochNs)
+Sampler::Sampler(std::array<Signal, kChannels> signals, const DacHistory &dac, std::int64_t epochNs)
     : signals_(std::move(signals)), dac_(dac), epochNs_(epochNs) {
     for (std::size_t c = 0; c < signals_.size(); ++c) usesDac_[c] = UsesDac(signals_[c]);
 }

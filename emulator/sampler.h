@@ -12,7 +12,7 @@ namespace emu {
 class Sampler {
   public:
     // Signal time counts from `epochNs` (monotonic nanoseconds).
-    Sampler(std::array<SignalSpec, kChannels> signals, const DacHistory &dac, std::int64_t epochNs);
+    Sampler(std::array<Signal, kChannels> signals, const DacHistory &dac, std::int64_t epochNs);
 
     // `ns` is the monotonic instant, `frame` the frame number for the counter signal,
     // `noiseKey` picks the noise value.
@@ -24,7 +24,7 @@ class Sampler {
     }
 
   private:
-    std::array<SignalSpec, kChannels> signals_;
+    std::array<Signal, kChannels> signals_;
     std::array<bool, kChannels> usesDac_{};
     const DacHistory &dac_;
     std::int64_t epochNs_;

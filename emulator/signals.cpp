@@ -88,12 +88,12 @@ double Triangle(double phase) {
 
 }  // namespace
 
-bool ParseSignalSpec(std::string_view text, SignalSpec &spec, std::string *why) {
+bool ParseSignal(std::string_view text, Signal &signal, std::string *why) {
     if (text == "counter") {
-        spec = SignalSpec{true, {}};
+        signal = Signal{true, {}};
         return true;
     }
-    SignalSpec parsed;
+    Signal parsed;
     for (std::string_view piece : SplitTerms(text)) {
         if (piece == "counter") return Refuse(why, "counter cannot be combined with other terms");
         if (piece.empty()) return Refuse(why, "empty term in \"" + std::string(text) + "\"");
@@ -102,7 +102,7 @@ bool ParseSignalSpec(std::string_view text, SignalSpec &spec, std::string *why) 
         parsed.terms.push_back(term);
     }
     if (parsed.terms.size() > kMaxTerms) return Refuse(why, "more than 16 terms");
-    spec = std::move(parsed);
+    signal = std::move(parsed);
     return true;
 }
 
@@ -120,10 +120,10 @@ const char *DefaultSignalText(int channel) {
     return kDefaults[channel & 7];
 }
 
-SignalSpec DefaultSignal(int channel) {
-    SignalSpec spec;
-    ParseSignalSpec(DefaultSignalText(channel), spec, nullptr);
-    return spec;
+Signal DefaultSignal(int channel) {
+    Signal signal;
+    ParseSignal(DefaultSignalText(channel), signal, nullptr);
+    return signal;
 }
 
 std::int16_t CodeFromVolts(double volts, int range) {
@@ -142,11 +142,11 @@ double GaussianAt(std::uint64_t seed, std::uint64_t key) {
     return std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * std::numbers::pi * u2);
 }
 
-double SignalVolts(const SignalSpec &spec, int channel, double seconds, double dacVolts,
+double SignalVolts(const Signal &signal, int channel, double seconds, double dacVolts,
                    std::uint64_t noiseKey) {
     double v = 0;
     std::uint64_t noiseTerm = 0;
-    for (const SignalTerm &t : spec.terms) {
+    for (const SignalTerm &t : signal.terms) {
         switch (t.kind) {
             case TermKind::Dc:
                 v += t.volts;
@@ -175,8 +175,8 @@ double SignalVolts(const SignalSpec &spec, int channel, double seconds, double d
     return v;
 }
 
-bool UsesDac(const SignalSpec &spec) {
-    for (const SignalTerm &t : spec.terms)
+bool UsesDac(const Signal &signal) {
+    for (const SignalTerm &t : signal.terms)
         if (t.kind == TermKind::Dac) return true;
     return false;
 }

@@ -22,18 +22,18 @@ struct SignalTerm {
     double phaseRad = 0;
 };
 
-struct SignalSpec {
+struct Signal {
     bool counter = false;  // the frame number as a code, whatever the range
     std::vector<SignalTerm> terms;
 };
 
 // "dc:V", "sine:HZ:V[:DEG]", "square:HZ:V", "triangle:HZ:V", "noise:VRMS", "dac",
 // joined by '+'; or "counter" alone.
-bool ParseSignalSpec(std::string_view text, SignalSpec &spec, std::string *why);
+bool ParseSignal(std::string_view text, Signal &signal, std::string *why);
 
 // A different, recognisable signal on every input.
 const char *DefaultSignalText(int channel);
-SignalSpec DefaultSignal(int channel);
+Signal DefaultSignal(int channel);
 
 // round(volts / full scale * 2048), clipped like a 12-bit converter.
 std::int16_t CodeFromVolts(double volts, int range);
@@ -46,11 +46,11 @@ inline std::int16_t CounterCode(std::uint64_t frame) {
 // A standard normal value that depends only on (seed, key): repeatable noise.
 double GaussianAt(std::uint64_t seed, std::uint64_t key);
 
-// The spec's voltage at `seconds`; `dacVolts` is the DAC output then, `noiseKey` picks
+// The signal's voltage at `seconds`; `dacVolts` is the DAC output then, `noiseKey` picks
 // the noise value.
-double SignalVolts(const SignalSpec &spec, int channel, double seconds, double dacVolts,
+double SignalVolts(const Signal &signal, int channel, double seconds, double dacVolts,
                    std::uint64_t noiseKey);
 
-bool UsesDac(const SignalSpec &spec);
+bool UsesDac(const Signal &signal);
 
 }  // namespace emu

@@ -7,17 +7,17 @@
 namespace emu {
 namespace {
 
-FaultSpec Spec(const char *text) {
-    FaultSpec spec;
-    EXPECT_TRUE(ParseFault(text, spec, nullptr)) << text;
-    return spec;
+FaultRule Rule(const char *text) {
+    FaultRule rule;
+    EXPECT_TRUE(ParseFault(text, rule, nullptr)) << text;
+    return rule;
 }
 
 // Which of `requests` the faults hit, as the kinds' names ("-" for none).
-std::vector<std::string> Hits(std::vector<const char *> specs,
+std::vector<std::string> Hits(std::vector<const char *> rules,
                               const std::vector<RequestInfo> &requests) {
-    std::vector<FaultSpec> parsed;
-    for (const char *s : specs) parsed.push_back(Spec(s));
+    std::vector<FaultRule> parsed;
+    for (const char *s : rules) parsed.push_back(Rule(s));
     Faults faults(parsed);
     std::vector<std::string> out;
     for (const RequestInfo &r : requests) {
@@ -63,18 +63,18 @@ TEST(FaultMatchTest, TheFirstDueFaultHitsAndTheOthersStillCount) {
 }
 
 TEST(FaultMatchTest, DropWaitsForTheReadsCompletedAndHitsOnceByDefault) {
-    Faults once({Spec("drop,after=2")});
+    Faults once({Rule("drop,after=2")});
     EXPECT_FALSE(once.DropDue(0));
     EXPECT_FALSE(once.DropDue(1));
     EXPECT_TRUE(once.DropDue(2));
     EXPECT_FALSE(once.DropDue(2));  // another connection later: the fault is spent
 
-    Faults twice({Spec("drop,times=2")});
+    Faults twice({Rule("drop,times=2")});
     EXPECT_TRUE(twice.DropDue(0));
     EXPECT_TRUE(twice.DropDue(0));
     EXPECT_FALSE(twice.DropDue(0));
 
-    Faults none({Spec("refuse:read"), Spec("name:X")});
+    Faults none({Rule("refuse:read"), Rule("name:X")});
     EXPECT_FALSE(none.DropDue(5));
 }
 

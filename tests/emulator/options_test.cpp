@@ -1,4 +1,4 @@
-// The command line, the signal specs and the fault specs: what is taken and what is refused.
+// The command line, the signals and the faults: what is taken and what is refused.
 #include <gtest/gtest.h>
 
 #include "emulator/faults.h"
@@ -65,9 +65,9 @@ TEST(OptionsTest, KeepsTheValuesGivenAndDefaultsTheRest) {
 
 TEST(OptionsTest, EveryDefaultSignalParses) {
     for (int c = 0; c < kChannels; ++c) {
-        SignalSpec spec;
+        Signal signal;
         std::string why;
-        EXPECT_TRUE(ParseSignalSpec(DefaultSignalText(c), spec, &why)) << c << ": " << why;
+        EXPECT_TRUE(ParseSignal(DefaultSignalText(c), signal, &why)) << c << ": " << why;
     }
 }
 
@@ -77,21 +77,21 @@ struct SignalCase {
     std::size_t terms;
 };
 
-class SignalSpecTest : public ::testing::TestWithParam<SignalCase> {};
+class SignalTest : public ::testing::TestWithParam<SignalCase> {};
 
-TEST_P(SignalSpecTest, ParsesOrRefuses) {
-    SignalSpec spec;
+TEST_P(SignalTest, ParsesOrRefuses) {
+    Signal signal;
     std::string why;
-    ASSERT_EQ(ParseSignalSpec(GetParam().text, spec, &why), GetParam().ok) << why;
+    ASSERT_EQ(ParseSignal(GetParam().text, signal, &why), GetParam().ok) << why;
     if (GetParam().ok) {
-        EXPECT_EQ(spec.terms.size(), GetParam().terms);
+        EXPECT_EQ(signal.terms.size(), GetParam().terms);
     } else {
         EXPECT_FALSE(why.empty());
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, SignalSpecTest,
+    Table, SignalTest,
     ::testing::Values(SignalCase{"dc:1.5", true, 1}, SignalCase{"dc:-0.25", true, 1},
                       SignalCase{"dc:1e+0+sine:50:1", true, 2},  // '+' inside a number
                       SignalCase{"sine:1000:2:90", true, 1}, SignalCase{"square:500:1.5", true, 1},
@@ -118,20 +118,20 @@ struct FaultCase {
     std::optional<std::uint64_t> times;
 };
 
-class FaultSpecTest : public ::testing::TestWithParam<FaultCase> {};
+class FaultRuleTest : public ::testing::TestWithParam<FaultCase> {};
 
-TEST_P(FaultSpecTest, ParsesOrRefuses) {
+TEST_P(FaultRuleTest, ParsesOrRefuses) {
     const FaultCase &c = GetParam();
-    FaultSpec spec;
+    FaultRule rule;
     std::string why;
-    ASSERT_EQ(ParseFault(c.text, spec, &why), c.ok) << why;
+    ASSERT_EQ(ParseFault(c.text, rule, &why), c.ok) << why;
     if (!c.ok) return;
-    EXPECT_EQ(spec.kind, c.kind);
-    EXPECT_EQ(spec.target, c.target);
-    EXPECT_EQ(spec.command, c.command);
-    EXPECT_EQ(spec.lateMs, c.lateMs);
-    EXPECT_EQ(spec.after, c.after);
-    EXPECT_EQ(spec.times, c.times);
+    EXPECT_EQ(rule.kind, c.kind);
+    EXPECT_EQ(rule.target, c.target);
+    EXPECT_EQ(rule.command, c.command);
+    EXPECT_EQ(rule.lateMs, c.lateMs);
+    EXPECT_EQ(rule.after, c.after);
+    EXPECT_EQ(rule.times, c.times);
 }
 
 constexpr auto R = FaultTarget::Read;
@@ -139,7 +139,7 @@ constexpr auto C = FaultTarget::Command;
 constexpr auto no = std::nullopt;
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, FaultSpecTest,
+    Table, FaultRuleTest,
     ::testing::Values(
         FaultCase{"refuse:read", true, FaultKind::Refuse, R, 0, 0, 0, no},
         FaultCase{"stall:write,after=3", true, FaultKind::Stall, FaultTarget::Write, 0, 0, 3, no},
@@ -166,13 +166,13 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"refuse:read,every=2", false, {}, R, 0, 0, 0, no},
         FaultCase{"refuse:read,", false, {}, R, 0, 0, 0, no}));
 
-TEST(FaultSpecTest, NameFaultsTakeTheRestVerbatim) {
-    FaultSpec spec;
-    ASSERT_TRUE(ParseFault("name:A:b,c", spec, nullptr));
-    EXPECT_EQ(spec.kind, FaultKind::Name);
-    EXPECT_EQ(spec.name, "A:b,c");
-    EXPECT_FALSE(ParseFault("name:", spec, nullptr));
-    EXPECT_FALSE(ParseFault("name:" + std::string(32, 'x'), spec, nullptr));
+TEST(FaultRuleTest, NameFaultsTakeTheRestVerbatim) {
+    FaultRule rule;
+    ASSERT_TRUE(ParseFault("name:A:b,c", rule, nullptr));
+    EXPECT_EQ(rule.kind, FaultKind::Name);
+    EXPECT_EQ(rule.name, "A:b,c");
+    EXPECT_FALSE(ParseFault("name:", rule, nullptr));
+    EXPECT_FALSE(ParseFault("name:" + std::string(32, 'x'), rule, nullptr));
 }
 
 }  // namespace

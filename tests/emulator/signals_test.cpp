@@ -34,14 +34,14 @@ INSTANTIATE_TEST_SUITE_P(
                       CodeCase{0.3 * 5.0 / 2048, 0, 0},  // 0.3 of a code
                       CodeCase{0.7 * 5.0 / 2048, 0, 1}, CodeCase{-0.7 * 5.0 / 2048, 0, -1}));
 
-SignalSpec Parse(const char *text) {
-    SignalSpec spec;
-    EXPECT_TRUE(ParseSignalSpec(text, spec, nullptr)) << text;
-    return spec;
+Signal Parse(const char *text) {
+    Signal signal;
+    EXPECT_TRUE(ParseSignal(text, signal, nullptr)) << text;
+    return signal;
 }
 
 struct VoltsCase {
-    const char *spec;
+    const char *signal;
     double seconds;
     double dacVolts;
     double volts;
@@ -50,8 +50,9 @@ struct VoltsCase {
 class SignalVoltsTest : public ::testing::TestWithParam<VoltsCase> {};
 
 TEST_P(SignalVoltsTest, IsTheSumOfItsTermsAtThatInstant) {
-    EXPECT_NEAR(SignalVolts(Parse(GetParam().spec), 0, GetParam().seconds, GetParam().dacVolts, 0),
-                GetParam().volts, 1e-9);
+    EXPECT_NEAR(
+        SignalVolts(Parse(GetParam().signal), 0, GetParam().seconds, GetParam().dacVolts, 0),
+        GetParam().volts, 1e-9);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -67,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         VoltsCase{"dac+dc:0.5", 1.0, 2.0, 2.5}));
 
 TEST(NoiseTest, IsRepeatableAndHasTheGivenRms) {
-    const SignalSpec noise = Parse("noise:0.05");
+    const Signal noise = Parse("noise:0.05");
     EXPECT_EQ(SignalVolts(noise, 5, 0.0, 0, 12345), SignalVolts(noise, 5, 9.0, 0, 12345));
     EXPECT_NE(SignalVolts(noise, 5, 0.0, 0, 12345), SignalVolts(noise, 5, 0.0, 0, 12346));
     EXPECT_NE(SignalVolts(noise, 5, 0.0, 0, 12345), SignalVolts(noise, 4, 0.0, 0, 12345));
@@ -113,7 +114,7 @@ TEST(DacTest, HistoryAnswersWithTheValueOfEachInstant) {
 }
 
 TEST(SamplerTest, ReadsEachInputThroughTheRangeOfItsChannelWord) {
-    std::array<SignalSpec, kChannels> signals;
+    std::array<Signal, kChannels> signals;
     signals[0] = Parse("dc:0.1");
     signals[3] = Parse("counter");
     signals[7] = Parse("dac");

@@ -15,12 +15,12 @@ constexpr std::int64_t kMs = 1'000'000;
 
 class StreamTest : public ::testing::Test {
   protected:
-    static std::array<SignalSpec, kChannels> Signals() {
-        std::array<SignalSpec, kChannels> signals;
-        ParseSignalSpec("counter", signals[0], nullptr);
-        ParseSignalSpec("dc:1.0", signals[1], nullptr);
-        ParseSignalSpec("sine:100:1", signals[2], nullptr);
-        ParseSignalSpec("dac", signals[7], nullptr);
+    static std::array<Signal, kChannels> Signals() {
+        std::array<Signal, kChannels> signals;
+        ParseSignal("counter", signals[0], nullptr);
+        ParseSignal("dc:1.0", signals[1], nullptr);
+        ParseSignal("sine:100:1", signals[2], nullptr);
+        ParseSignal("dac", signals[7], nullptr);
         return signals;
     }
 
