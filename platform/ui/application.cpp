@@ -32,7 +32,9 @@ void Create() {
 
 }  // namespace
 
-void EnsureApplication() { std::call_once(gCreated, Create); }
+void EnsureApplication() {
+    std::call_once(gCreated, Create);
+}
 
 bool OnApplicationThread() {
     EnsureApplication();

@@ -10,7 +10,7 @@ namespace {
 
 // Up to this many visible points the bars are wide enough to be drawn as rectangles.
 constexpr int kSparsePoints = 200;
-constexpr double kBarShare = 0.8;   // of the spacing between neighbouring points
+constexpr double kBarShare = 0.8;      // of the spacing between neighbouring points
 constexpr double kLoneBarWidth = 8.0;  // pixels, when there is no neighbour to measure
 
 }  // namespace
@@ -37,8 +37,10 @@ void BarGraph::draw(QCPPainter *painter) {
 
     const double base = valueAxis->range().lower;
     applyDefaultAntialiasingHint(painter);
-    if (end - begin <= kSparsePoints) drawFilled(painter, begin, end, base);
-    else drawLines(painter, begin, end, base);
+    if (end - begin <= kSparsePoints)
+        drawFilled(painter, begin, end, base);
+    else
+        drawLines(painter, begin, end, base);
 }
 
 // Dense bars are one-pixel lines, one per pixel column up to the highest value in it.
@@ -78,12 +80,11 @@ void BarGraph::drawFilled(QCPPainter *painter, const QCPGraphDataContainer::cons
                           const QCPGraphDataContainer::const_iterator &end, double base) const {
     double spacing = std::numeric_limits<double>::infinity();
     for (auto it = begin; it + 1 != end; ++it) {
-        const double gap = std::abs(coordsToPixels((it + 1)->key, base).x() -
-                                    coordsToPixels(it->key, base).x());
+        const double gap =
+            std::abs(coordsToPixels((it + 1)->key, base).x() - coordsToPixels(it->key, base).x());
         if (gap > 0.0 && gap < spacing) spacing = gap;
     }
-    const double width =
-        std::isinf(spacing) ? kLoneBarWidth : std::max(1.0, kBarShare * spacing);
+    const double width = std::isinf(spacing) ? kLoneBarWidth : std::max(1.0, kBarShare * spacing);
 
     painter->setPen(pen());
     painter->setBrush(pen().color());

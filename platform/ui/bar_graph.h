@@ -7,18 +7,18 @@
 namespace qarn_ui {
 
 class BarGraph : public QCPGraph {
-public:
+  public:
     BarGraph(QCPAxis *keyAxis, QCPAxis *valueAxis);
 
     // Autoscaling keeps 0 in view, so bars always have a base to stand on.
     QCPRange getValueRange(bool &foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth,
                            const QCPRange &inKeyRange = QCPRange()) const override;
 
-protected:
+  protected:
     void draw(QCPPainter *painter) override;
     void drawLegendIcon(QCPPainter *painter, const QRectF &rect) const override;
 
-private:
+  private:
     void drawLines(QCPPainter *painter, const QCPGraphDataContainer::const_iterator &begin,
                    const QCPGraphDataContainer::const_iterator &end, double base) const;
     void drawFilled(QCPPainter *painter, const QCPGraphDataContainer::const_iterator &begin,

@@ -20,23 +20,29 @@ enum class Type { Unknown, Int, Double, Text };
 
 Type TypeOf(int attribute) {
     switch (attribute) {
-    case ATTR_DIMMED:
-    case ATTR_PRECISION:
-    case ATTR_INDICATOR_COLOR:
-    case ATTR_GRAPH_EXTRA:
-    case ATTR_XDIVISIONS:
-    case ATTR_GRID_COLOR:
-    case ATTR_PLOT_BGCOLOR:
-    case ATTR_ENABLED: return Type::Int;
-    case ATTR_INTERVAL: return Type::Double;
-    case ATTR_XNAME:
-    case ATTR_YNAME:
-    case ATTR_LABEL_TEXT: return Type::Text;
-    default: return Type::Unknown;
+        case ATTR_DIMMED:
+        case ATTR_PRECISION:
+        case ATTR_INDICATOR_COLOR:
+        case ATTR_GRAPH_EXTRA:
+        case ATTR_XDIVISIONS:
+        case ATTR_GRID_COLOR:
+        case ATTR_PLOT_BGCOLOR:
+        case ATTR_ENABLED:
+            return Type::Int;
+        case ATTR_INTERVAL:
+            return Type::Double;
+        case ATTR_XNAME:
+        case ATTR_YNAME:
+        case ATTR_LABEL_TEXT:
+            return Type::Text;
+        default:
+            return Type::Unknown;
     }
 }
 
-bool IsRgb(int value) { return value >= 0 && value <= 0xFFFFFF; }
+bool IsRgb(int value) {
+    return value >= 0 && value <= 0xFFFFFF;
+}
 
 // The label of a button is its own text; any other control is labelled by the QLabel
 // whose buddy it is.
@@ -49,53 +55,58 @@ QLabel *BuddyLabel(const Panel &panel, const Control &control) {
 int SetInt(Control &control, int attribute, int value) {
     Graph *graph = control.kind == Kind::Graph ? control.graph.get() : nullptr;
     switch (attribute) {
-    case ATTR_DIMMED:
-        if (control.kind == Kind::Timer) return UIE_BAD_VALUE_KIND;
-        control.widget->setEnabled(value == 0);
-        return UIE_NO_ERROR;
-    case ATTR_PRECISION:
-        if (value < 0 || value > kMaxPrecision) return UIE_BAD_VALUE_KIND;
-        if (control.kind == Kind::DoubleNumeric) {
-            const QSignalBlocker quiet(control.widget);
-            qobject_cast<QDoubleSpinBox *>(control.widget)->setDecimals(value);
-        } else if (control.kind == Kind::NumericIndicator) {
-            control.precision = value;
-            ShowNumber(control);
-        } else {
-            return UIE_BAD_VALUE_KIND;
-        }
-        return UIE_NO_ERROR;
-    case ATTR_INDICATOR_COLOR:
-        if (!IsRgb(value)) return UIE_BAD_VALUE_KIND;
-        if (control.kind == Kind::Led) {
-            control.color = value;
-            ShowLed(control);
+        case ATTR_DIMMED:
+            if (control.kind == Kind::Timer) return UIE_BAD_VALUE_KIND;
+            control.widget->setEnabled(value == 0);
             return UIE_NO_ERROR;
-        }
-        return control.kind == Kind::Color ? SetIntValue(control, value) : UIE_BAD_VALUE_KIND;
-    case ATTR_ENABLED:
-        if (control.kind != Kind::Timer) return UIE_BAD_VALUE_KIND;
-        SetTimerEnabled(control, value != 0);
-        return UIE_NO_ERROR;
-    default: break;
+        case ATTR_PRECISION:
+            if (value < 0 || value > kMaxPrecision) return UIE_BAD_VALUE_KIND;
+            if (control.kind == Kind::DoubleNumeric) {
+                const QSignalBlocker quiet(control.widget);
+                qobject_cast<QDoubleSpinBox *>(control.widget)->setDecimals(value);
+            } else if (control.kind == Kind::NumericIndicator) {
+                control.precision = value;
+                ShowNumber(control);
+            } else {
+                return UIE_BAD_VALUE_KIND;
+            }
+            return UIE_NO_ERROR;
+        case ATTR_INDICATOR_COLOR:
+            if (!IsRgb(value)) return UIE_BAD_VALUE_KIND;
+            if (control.kind == Kind::Led) {
+                control.color = value;
+                ShowLed(control);
+                return UIE_NO_ERROR;
+            }
+            return control.kind == Kind::Color ? SetIntValue(control, value) : UIE_BAD_VALUE_KIND;
+        case ATTR_ENABLED:
+            if (control.kind != Kind::Timer) return UIE_BAD_VALUE_KIND;
+            SetTimerEnabled(control, value != 0);
+            return UIE_NO_ERROR;
+        default:
+            break;
     }
 
     if (graph == nullptr) return UIE_BAD_VALUE_KIND;
     switch (attribute) {
-    case ATTR_GRAPH_EXTRA: graph->extra = value; return UIE_NO_ERROR;
-    case ATTR_XDIVISIONS:
-        if (value != VAL_AUTO && (value < 1 || value > kMostDivisions)) return UIE_BAD_VALUE_KIND;
-        SetDivisions(*graph, value);
-        break;
-    case ATTR_GRID_COLOR:
-        if (!IsRgb(value)) return UIE_BAD_VALUE_KIND;
-        SetGridColor(*graph, value);
-        break;
-    case ATTR_PLOT_BGCOLOR:
-        if (!IsRgb(value)) return UIE_BAD_VALUE_KIND;
-        SetBackground(*graph, value);
-        break;
-    default: return UIE_BAD_VALUE_KIND;
+        case ATTR_GRAPH_EXTRA:
+            graph->extra = value;
+            return UIE_NO_ERROR;
+        case ATTR_XDIVISIONS:
+            if (value != VAL_AUTO && (value < 1 || value > kMostDivisions))
+                return UIE_BAD_VALUE_KIND;
+            SetDivisions(*graph, value);
+            break;
+        case ATTR_GRID_COLOR:
+            if (!IsRgb(value)) return UIE_BAD_VALUE_KIND;
+            SetGridColor(*graph, value);
+            break;
+        case ATTR_PLOT_BGCOLOR:
+            if (!IsRgb(value)) return UIE_BAD_VALUE_KIND;
+            SetBackground(*graph, value);
+            break;
+        default:
+            return UIE_BAD_VALUE_KIND;
     }
     QueueReplot(*graph);
     return UIE_NO_ERROR;
@@ -104,34 +115,46 @@ int SetInt(Control &control, int attribute, int value) {
 int GetInt(const Control &control, int attribute, int *value) {
     const Graph *graph = control.kind == Kind::Graph ? control.graph.get() : nullptr;
     switch (attribute) {
-    case ATTR_DIMMED:
-        if (control.kind == Kind::Timer) return UIE_BAD_VALUE_KIND;
-        *value = control.widget->isEnabled() ? 0 : 1;
-        return UIE_NO_ERROR;
-    case ATTR_PRECISION:
-        if (control.kind == Kind::DoubleNumeric)
-            *value = qobject_cast<QDoubleSpinBox *>(control.widget)->decimals();
-        else if (control.kind == Kind::NumericIndicator) *value = control.precision;
-        else return UIE_BAD_VALUE_KIND;
-        return UIE_NO_ERROR;
-    case ATTR_INDICATOR_COLOR:
-        if (control.kind != Kind::Led && control.kind != Kind::Color) return UIE_BAD_VALUE_KIND;
-        *value = control.color;
-        return UIE_NO_ERROR;
-    case ATTR_ENABLED:
-        if (control.kind != Kind::Timer) return UIE_BAD_VALUE_KIND;
-        *value = control.enabled ? 1 : 0;
-        return UIE_NO_ERROR;
-    default: break;
+        case ATTR_DIMMED:
+            if (control.kind == Kind::Timer) return UIE_BAD_VALUE_KIND;
+            *value = control.widget->isEnabled() ? 0 : 1;
+            return UIE_NO_ERROR;
+        case ATTR_PRECISION:
+            if (control.kind == Kind::DoubleNumeric)
+                *value = qobject_cast<QDoubleSpinBox *>(control.widget)->decimals();
+            else if (control.kind == Kind::NumericIndicator)
+                *value = control.precision;
+            else
+                return UIE_BAD_VALUE_KIND;
+            return UIE_NO_ERROR;
+        case ATTR_INDICATOR_COLOR:
+            if (control.kind != Kind::Led && control.kind != Kind::Color) return UIE_BAD_VALUE_KIND;
+            *value = control.color;
+            return UIE_NO_ERROR;
+        case ATTR_ENABLED:
+            if (control.kind != Kind::Timer) return UIE_BAD_VALUE_KIND;
+            *value = control.enabled ? 1 : 0;
+            return UIE_NO_ERROR;
+        default:
+            break;
     }
 
     if (graph == nullptr) return UIE_BAD_VALUE_KIND;
     switch (attribute) {
-    case ATTR_GRAPH_EXTRA: *value = graph->extra; break;
-    case ATTR_XDIVISIONS: *value = graph->divisions; break;
-    case ATTR_GRID_COLOR: *value = graph->grid_color; break;
-    case ATTR_PLOT_BGCOLOR: *value = graph->background; break;
-    default: return UIE_BAD_VALUE_KIND;
+        case ATTR_GRAPH_EXTRA:
+            *value = graph->extra;
+            break;
+        case ATTR_XDIVISIONS:
+            *value = graph->divisions;
+            break;
+        case ATTR_GRID_COLOR:
+            *value = graph->grid_color;
+            break;
+        case ATTR_PLOT_BGCOLOR:
+            *value = graph->background;
+            break;
+        default:
+            return UIE_BAD_VALUE_KIND;
     }
     return UIE_NO_ERROR;
 }
@@ -143,9 +166,12 @@ QCPAxis *NamedAxis(const Control &control, int attribute) {
 
 int SetText(const Panel &panel, Control &control, int attribute, const QString &text) {
     if (attribute == ATTR_LABEL_TEXT) {
-        if (auto *button = qobject_cast<QAbstractButton *>(control.widget)) button->setText(text);
-        else if (QLabel *label = BuddyLabel(panel, control)) label->setText(text);
-        else return UIE_BAD_VALUE_KIND;
+        if (auto *button = qobject_cast<QAbstractButton *>(control.widget))
+            button->setText(text);
+        else if (QLabel *label = BuddyLabel(panel, control))
+            label->setText(text);
+        else
+            return UIE_BAD_VALUE_KIND;
         return UIE_NO_ERROR;
     }
     QCPAxis *axis = NamedAxis(control, attribute);
@@ -157,9 +183,12 @@ int SetText(const Panel &panel, Control &control, int attribute, const QString &
 
 int GetText(const Panel &panel, const Control &control, int attribute, QString *text) {
     if (attribute == ATTR_LABEL_TEXT) {
-        if (auto *button = qobject_cast<QAbstractButton *>(control.widget)) *text = button->text();
-        else if (QLabel *label = BuddyLabel(panel, control)) *text = label->text();
-        else return UIE_BAD_VALUE_KIND;
+        if (auto *button = qobject_cast<QAbstractButton *>(control.widget))
+            *text = button->text();
+        else if (QLabel *label = BuddyLabel(panel, control))
+            *text = label->text();
+        else
+            return UIE_BAD_VALUE_KIND;
         return UIE_NO_ERROR;
     }
     QCPAxis *axis = NamedAxis(control, attribute);
@@ -186,10 +215,14 @@ int SetCtrlAttribute(int panel, int control, int attribute, int value) {
     Control *c = nullptr;
     if (int rc = Resolve(panel, control, &p, &c); rc != UIE_NO_ERROR) return rc;
     switch (TypeOf(attribute)) {
-    case Type::Unknown: return UIE_BAD_ATTRIBUTE;
-    case Type::Int: return SetInt(*c, attribute, value);
-    case Type::Double: return SetIntervalAttribute(*c, value);
-    case Type::Text: return UIE_BAD_VALUE_KIND;
+        case Type::Unknown:
+            return UIE_BAD_ATTRIBUTE;
+        case Type::Int:
+            return SetInt(*c, attribute, value);
+        case Type::Double:
+            return SetIntervalAttribute(*c, value);
+        case Type::Text:
+            return UIE_BAD_VALUE_KIND;
     }
     return UIE_BAD_ATTRIBUTE;
 }
@@ -199,9 +232,12 @@ int SetCtrlAttribute(int panel, int control, int attribute, double value) {
     Control *c = nullptr;
     if (int rc = Resolve(panel, control, &p, &c); rc != UIE_NO_ERROR) return rc;
     switch (TypeOf(attribute)) {
-    case Type::Unknown: return UIE_BAD_ATTRIBUTE;
-    case Type::Double: return SetIntervalAttribute(*c, value);
-    default: return UIE_BAD_VALUE_KIND;
+        case Type::Unknown:
+            return UIE_BAD_ATTRIBUTE;
+        case Type::Double:
+            return SetIntervalAttribute(*c, value);
+        default:
+            return UIE_BAD_VALUE_KIND;
     }
 }
 

@@ -28,20 +28,28 @@ int Refuse(QWidget *widget, const char *why) {
 }
 
 bool KindByClass(QWidget *widget, Kind *kind) {
-    if (IsOneOf<QCustomPlot>(widget)) *kind = Kind::Graph;
-    else if (IsOneOf<QDoubleSpinBox>(widget)) *kind = Kind::DoubleNumeric;
-    else if (IsOneOf<QSpinBox>(widget)) *kind = Kind::IntNumeric;
-    else if (IsOneOf<QComboBox>(widget)) *kind = Kind::Ring;
-    else if (IsOneOf<QCheckBox>(widget)) *kind = Kind::Switch;
+    if (IsOneOf<QCustomPlot>(widget))
+        *kind = Kind::Graph;
+    else if (IsOneOf<QDoubleSpinBox>(widget))
+        *kind = Kind::DoubleNumeric;
+    else if (IsOneOf<QSpinBox>(widget))
+        *kind = Kind::IntNumeric;
+    else if (IsOneOf<QComboBox>(widget))
+        *kind = Kind::Ring;
+    else if (IsOneOf<QCheckBox>(widget))
+        *kind = Kind::Switch;
     else if (auto *button = qobject_cast<QPushButton *>(widget))
         *kind = button->isCheckable() ? Kind::Toggle : Kind::Command;
-    else if (IsOneOf<QLineEdit, QLabel>(widget)) *kind = Kind::Text;
-    else return false;
+    else if (IsOneOf<QLineEdit, QLabel>(widget))
+        *kind = Kind::Text;
+    else
+        return false;
     return true;
 }
 
 int ReadNumericIndicator(QWidget *widget, Control *control) {
-    if (!IsOneOf<QLineEdit, QLabel>(widget)) return Refuse(widget, "a numeric indicator is a QLineEdit or a QLabel");
+    if (!IsOneOf<QLineEdit, QLabel>(widget))
+        return Refuse(widget, "a numeric indicator is a QLineEdit or a QLabel");
     control->kind = Kind::NumericIndicator;
     const QVariant precision = widget->property("precision");
     if (precision.isValid()) {

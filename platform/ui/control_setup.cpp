@@ -51,48 +51,54 @@ void SetUpControl(int panel, Control &control) {
     auto commit = [panel, number] { Commit(panel, number); };
 
     switch (control.kind) {
-    case Kind::IntNumeric: {
-        auto *spin = qobject_cast<QSpinBox *>(widget);
-        spin->setKeyboardTracking(false);  // commit on Enter, focus-out or a step
-        QObject::connect(spin, &QSpinBox::valueChanged, spin, commit);
-        break;
-    }
-    case Kind::DoubleNumeric: {
-        auto *spin = qobject_cast<QDoubleSpinBox *>(widget);
-        spin->setKeyboardTracking(false);
-        QObject::connect(spin, &QDoubleSpinBox::valueChanged, spin, commit);
-        break;
-    }
-    case Kind::Ring: {
-        auto *ring = qobject_cast<QComboBox *>(widget);
-        QObject::connect(ring, &QComboBox::activated, ring, commit);
-        break;
-    }
-    case Kind::Switch:
-    case Kind::Toggle:
-    case Kind::Command: {
-        auto *button = qobject_cast<QAbstractButton *>(widget);
-        QObject::connect(button, &QAbstractButton::clicked, button, commit);
-        break;
-    }
-    case Kind::Color: {
-        auto *button = qobject_cast<QAbstractButton *>(widget);
-        QObject::connect(button, &QAbstractButton::clicked, button,
-                         [panel, number] { ChooseColor(panel, number); });
-        ShowSwatch(control);
-        break;
-    }
-    case Kind::Text: ReadOnlyText(widget); break;
-    case Kind::NumericIndicator:
-        ReadOnlyText(widget);
-        ShowNumber(control);
-        break;
-    case Kind::Led: ShowLed(control); break;
-    case Kind::Timer:
-        widget->hide();
-        StartTimer(panel, control);
-        break;
-    case Kind::Graph: control.graph = MakeGraph(qobject_cast<QCustomPlot *>(widget)); break;
+        case Kind::IntNumeric: {
+            auto *spin = qobject_cast<QSpinBox *>(widget);
+            spin->setKeyboardTracking(false);  // commit on Enter, focus-out or a step
+            QObject::connect(spin, &QSpinBox::valueChanged, spin, commit);
+            break;
+        }
+        case Kind::DoubleNumeric: {
+            auto *spin = qobject_cast<QDoubleSpinBox *>(widget);
+            spin->setKeyboardTracking(false);
+            QObject::connect(spin, &QDoubleSpinBox::valueChanged, spin, commit);
+            break;
+        }
+        case Kind::Ring: {
+            auto *ring = qobject_cast<QComboBox *>(widget);
+            QObject::connect(ring, &QComboBox::activated, ring, commit);
+            break;
+        }
+        case Kind::Switch:
+        case Kind::Toggle:
+        case Kind::Command: {
+            auto *button = qobject_cast<QAbstractButton *>(widget);
+            QObject::connect(button, &QAbstractButton::clicked, button, commit);
+            break;
+        }
+        case Kind::Color: {
+            auto *button = qobject_cast<QAbstractButton *>(widget);
+            QObject::connect(button, &QAbstractButton::clicked, button,
+                             [panel, number] { ChooseColor(panel, number); });
+            ShowSwatch(control);
+            break;
+        }
+        case Kind::Text:
+            ReadOnlyText(widget);
+            break;
+        case Kind::NumericIndicator:
+            ReadOnlyText(widget);
+            ShowNumber(control);
+            break;
+        case Kind::Led:
+            ShowLed(control);
+            break;
+        case Kind::Timer:
+            widget->hide();
+            StartTimer(panel, control);
+            break;
+        case Kind::Graph:
+            control.graph = MakeGraph(qobject_cast<QCustomPlot *>(widget));
+            break;
     }
 }
 

@@ -15,7 +15,7 @@ void QueueEvent(int panel, int control);
 
 // Timer ticks are held back while one of these lives (a modal message or file dialog).
 class ModalScope {
-public:
+  public:
     ModalScope();
     ~ModalScope();
     ModalScope(const ModalScope &) = delete;

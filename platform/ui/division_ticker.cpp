@@ -4,9 +4,13 @@ namespace qarn_ui {
 
 DivisionTicker::DivisionTicker(int divisions) : divisions_(divisions) {}
 
-double DivisionTicker::getTickStep(const QCPRange &range) { return range.size() / divisions_; }
+double DivisionTicker::getTickStep(const QCPRange &range) {
+    return range.size() / divisions_;
+}
 
-int DivisionTicker::getSubTickCount(double) { return 0; }
+int DivisionTicker::getSubTickCount(double) {
+    return 0;
+}
 
 QVector<double> DivisionTicker::createTickVector(double tickStep, const QCPRange &range) {
     QVector<double> ticks;

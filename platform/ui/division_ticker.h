@@ -7,15 +7,15 @@
 namespace qarn_ui {
 
 class DivisionTicker : public QCPAxisTicker {
-public:
+  public:
     explicit DivisionTicker(int divisions);
 
-protected:
+  protected:
     double getTickStep(const QCPRange &range) override;
     int getSubTickCount(double tickStep) override;
     QVector<double> createTickVector(double tickStep, const QCPRange &range) override;
 
-private:
+  private:
     int divisions_;
 };
 

@@ -42,9 +42,15 @@ void EndAllRunLoops() {
     for (QEventLoop *loop : gRunLoops) loop->exit(0);
 }
 
-ModalScope::ModalScope() { ++gModal; }
-ModalScope::~ModalScope() { --gModal; }
-bool TicksHeldBack() { return gModal > 0; }
+ModalScope::ModalScope() {
+    ++gModal;
+}
+ModalScope::~ModalScope() {
+    --gModal;
+}
+bool TicksHeldBack() {
+    return gModal > 0;
+}
 
 }  // namespace qarn_ui
 

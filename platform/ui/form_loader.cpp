@@ -12,7 +12,7 @@ namespace {
 
 // The graph class is ours to build; everything else is a stock widget.
 class FormLoader : public QUiLoader {
-public:
+  public:
     QWidget *createWidget(const QString &className, QWidget *parent, const QString &name) override {
         if (className == QLatin1String("QCustomPlot")) {
             auto *plot = new QCustomPlot(parent);

@@ -102,7 +102,8 @@ int PlotXY(int panel, int control, const void *x, const void *y, int count, int 
     points.erase(std::remove_if(points.begin(), points.end(),
                                 [](const QCPGraphData &p) { return std::isnan(p.key); }),
                  points.end());
-    const bool sorted = std::is_sorted(points.begin(), points.end(), qcpLessThanSortKey<QCPGraphData>);
+    const bool sorted =
+        std::is_sorted(points.begin(), points.end(), qcpLessThanSortKey<QCPGraphData>);
     return AddPlot(*graph, points, sorted, plotStyle, color);
 }
 
@@ -120,8 +121,10 @@ int DeleteGraphPlot(int panel, int control, int plot, int refresh) {
         graph->plots.erase(it);
     }
     UpdateLegend(*graph);
-    if (refresh == VAL_IMMEDIATE_DRAW) graph->plot->replot();
-    else QueueReplot(*graph);
+    if (refresh == VAL_IMMEDIATE_DRAW)
+        graph->plot->replot();
+    else
+        QueueReplot(*graph);
     return UIE_NO_ERROR;
 }
 
@@ -134,8 +137,10 @@ int SetPlotAttribute(int panel, int control, int plot, int attribute, const char
     if (value == nullptr) return UIE_BAD_VALUE_KIND;
     QCPGraph *g = it->second.graph;
     g->setName(QString::fromUtf8(value));
-    if (g->name().isEmpty()) g->removeFromLegend();
-    else g->addToLegend();  // a plot already listed keeps its place
+    if (g->name().isEmpty())
+        g->removeFromLegend();
+    else
+        g->addToLegend();  // a plot already listed keeps its place
     UpdateLegend(*graph);
     QueueReplot(*graph);
     return UIE_NO_ERROR;

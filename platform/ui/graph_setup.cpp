@@ -8,7 +8,9 @@
 namespace qarn_ui {
 namespace {
 
-QColor Rgb(int rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+QColor Rgb(int rgb) {
+    return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
 
 }  // namespace
 
@@ -60,7 +62,9 @@ void SetBackground(Graph &graph, int rgb) {
     graph.plot->axisRect()->setBackground(QBrush(Rgb(rgb)));
 }
 
-void QueueReplot(Graph &graph) { graph.plot->replot(QCustomPlot::rpQueuedReplot); }
+void QueueReplot(Graph &graph) {
+    graph.plot->replot(QCustomPlot::rpQueuedReplot);
+}
 
 QCPAxis *AxisOf(Graph &graph, int axis) {
     if (axis == VAL_XAXIS) return graph.plot->xAxis;

@@ -15,13 +15,17 @@ constexpr int kUnlit = 0x404040;
 constexpr int kSmallestLed = 8;
 constexpr int kLargestLed = 64;
 
-QColor Rgb(int rgb) { return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+QColor Rgb(int rgb) {
+    return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
 
 }  // namespace
 
 void SetWidgetText(QWidget *widget, const QString &text) {
-    if (auto *edit = qobject_cast<QLineEdit *>(widget)) edit->setText(text);
-    else if (auto *label = qobject_cast<QLabel *>(widget)) label->setText(text);
+    if (auto *edit = qobject_cast<QLineEdit *>(widget))
+        edit->setText(text);
+    else if (auto *label = qobject_cast<QLabel *>(widget))
+        label->setText(text);
 }
 
 QString WidgetText(QWidget *widget) {
@@ -40,7 +44,8 @@ void ShowNumber(Control &control) {
 void ShowLed(Control &control) {
     auto *label = qobject_cast<QLabel *>(control.widget.data());
     if (label == nullptr) return;
-    const int side = std::clamp(std::min(label->width(), label->height()), kSmallestLed, kLargestLed);
+    const int side =
+        std::clamp(std::min(label->width(), label->height()), kSmallestLed, kLargestLed);
     QPixmap pixmap(side, side);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);

@@ -13,7 +13,9 @@ int gLastHandle = 0;
 
 }  // namespace
 
-int NewPanelHandle() { return ++gLastHandle; }
+int NewPanelHandle() {
+    return ++gLastHandle;
+}
 
 void AddPanel(std::unique_ptr<Panel> panel) {
     const int handle = panel->handle;
@@ -58,7 +60,9 @@ Control *FindControl(int handle, int control) {
     return it == panel->controls.end() ? nullptr : &it->second;
 }
 
-int CheckThread() { return OnApplicationThread() ? UIE_NO_ERROR : UIE_WRONG_THREAD; }
+int CheckThread() {
+    return OnApplicationThread() ? UIE_NO_ERROR : UIE_WRONG_THREAD;
+}
 
 int Resolve(int handle, Panel **panel) {
     if (int rc = CheckThread(); rc != UIE_NO_ERROR) return rc;

@@ -18,7 +18,9 @@ namespace {
 
 std::vector<int> gPopups;  // installed popups, top last
 
-bool IsPopup(int handle) { return std::find(gPopups.begin(), gPopups.end(), handle) != gPopups.end(); }
+bool IsPopup(int handle) {
+    return std::find(gPopups.begin(), gPopups.end(), handle) != gPopups.end();
+}
 
 void TakeDown(int handle) {
     gPopups.erase(std::remove(gPopups.begin(), gPopups.end(), handle), gPopups.end());
@@ -31,7 +33,7 @@ void TakeDown(int handle) {
 // A person closing a window: a popup goes away as if removed; when the last ordinary
 // panel goes, the program's event loops end, since nothing is left to work with.
 class CloseWatcher : public QObject {
-public:
+  public:
     CloseWatcher(int handle, QObject *parent) : QObject(parent), handle_(handle) {}
 
     bool eventFilter(QObject *watched, QEvent *event) override {
@@ -48,7 +50,7 @@ public:
         return false;
     }
 
-private:
+  private:
     int handle_;
 };
 
@@ -82,7 +84,8 @@ int LoadPanel(int parentPanel, const char *fileName, int resourceId) {
     if (fileName == nullptr) return UIE_FILE_NOT_FOUND;
 
     std::unique_ptr<QWidget> widget;
-    if (int rc = ReadPanelWidget(QFile::decodeName(fileName), resourceId, &widget); rc != UIE_NO_ERROR)
+    if (int rc = ReadPanelWidget(QFile::decodeName(fileName), resourceId, &widget);
+        rc != UIE_NO_ERROR)
         return rc;
     auto panel = std::make_unique<Panel>();
     if (int rc = ReadControls(widget.get(), &panel->controls); rc != UIE_NO_ERROR) return rc;

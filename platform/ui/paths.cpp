@@ -17,11 +17,14 @@ namespace {
 constexpr int kFailed = -1;
 
 std::string WithoutExe(std::string name) {
-    if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".exe") == 0) name.resize(name.size() - 4);
+    if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".exe") == 0)
+        name.resize(name.size() - 4);
     return name;
 }
 
-bool Fits(const std::string &text, std::size_t capacity) { return text.size() + 1 <= capacity; }
+bool Fits(const std::string &text, std::size_t capacity) {
+    return text.size() + 1 <= capacity;
+}
 
 void Put(char *out, const std::string &text) {
     if (out != nullptr) std::memcpy(out, text.c_str(), text.size() + 1);

@@ -15,10 +15,14 @@ namespace {
 
 QString AcceptLabel(int buttonLabel) {
     switch (buttonLabel) {
-    case VAL_SAVE_BUTTON: return QStringLiteral("Сохранить");
-    case VAL_LOAD_BUTTON: return QStringLiteral("Загрузить");
-    case VAL_OK_BUTTON: return QStringLiteral("OK");
-    default: return QStringLiteral("Выбрать");
+        case VAL_SAVE_BUTTON:
+            return QStringLiteral("Сохранить");
+        case VAL_LOAD_BUTTON:
+            return QStringLiteral("Загрузить");
+        case VAL_OK_BUTTON:
+            return QStringLiteral("OK");
+        default:
+            return QStringLiteral("Выбрать");
     }
 }
 
@@ -100,10 +104,11 @@ int FileSelectPopup(const char *defaultDirectory, const char *defaultFileSpec,
             path = QDir(directory).absoluteFilePath(QFile::decodeName(answer.path.c_str()));
     } else {
         ModalScope modal;
-        path = AskPerson(QString::fromUtf8(title == nullptr ? "" : title), directory,
-                         Filters(spec, QString::fromUtf8(fileTypeList == nullptr ? "" : fileTypeList),
-                                 restrictExtension != 0),
-                         buttonLabel, restrictDirectory != 0, allowMakeDirectory != 0);
+        path =
+            AskPerson(QString::fromUtf8(title == nullptr ? "" : title), directory,
+                      Filters(spec, QString::fromUtf8(fileTypeList == nullptr ? "" : fileTypeList),
+                              restrictExtension != 0),
+                      buttonLabel, restrictDirectory != 0, allowMakeDirectory != 0);
     }
     return ConcludeChoice(path, save, ExtensionOf(spec), restrictExtension != 0, pathName);
 }

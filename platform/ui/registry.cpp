@@ -24,6 +24,8 @@ CtrlCallbackPtr FindCallback(const std::string &name) {
 void RegisterCallback(const char *name, CtrlCallbackPtr function) {
     if (name == nullptr) return;
     std::lock_guard lock(qarn_ui::gMutex);
-    if (function == nullptr) qarn_ui::gCallbacks.erase(name);
-    else qarn_ui::gCallbacks[name] = function;
+    if (function == nullptr)
+        qarn_ui::gCallbacks.erase(name);
+    else
+        qarn_ui::gCallbacks[name] = function;
 }

@@ -43,9 +43,15 @@ int GraphOf(int panel, int control, Graph **graph) {
 
 }  // namespace
 
-bool Testing() { return gTesting; }
-void RecordMessage(const std::string &title, const std::string &text) { gMessages.push_back({title, text}); }
-void RecordFileDialog(const ui_testing::FileDialog &dialog) { gDialogs.push_back(dialog); }
+bool Testing() {
+    return gTesting;
+}
+void RecordMessage(const std::string &title, const std::string &text) {
+    gMessages.push_back({title, text});
+}
+void RecordFileDialog(const ui_testing::FileDialog &dialog) {
+    gDialogs.push_back(dialog);
+}
 
 FileAnswer TakeFileAnswer() {
     if (gAnswers.empty()) return FileAnswer{};
@@ -60,13 +66,23 @@ using namespace qarn_ui;
 
 namespace ui_testing {
 
-void EnableTesting(bool on) { gTesting = on; }
+void EnableTesting(bool on) {
+    gTesting = on;
+}
 
-std::vector<Message> TakeMessages() { return std::exchange(gMessages, {}); }
+std::vector<Message> TakeMessages() {
+    return std::exchange(gMessages, {});
+}
 
-void QueueFileAnswer(const std::string &path) { gAnswers.push_back({false, path}); }
-void QueueFileCancel() { gAnswers.push_back({true, ""}); }
-std::vector<FileDialog> TakeFileDialogs() { return std::exchange(gDialogs, {}); }
+void QueueFileAnswer(const std::string &path) {
+    gAnswers.push_back({false, path});
+}
+void QueueFileCancel() {
+    gAnswers.push_back({true, ""});
+}
+std::vector<FileDialog> TakeFileDialogs() {
+    return std::exchange(gDialogs, {});
+}
 
 int Click(int panel, int control) {
     Control *record = nullptr;

@@ -26,7 +26,8 @@ void StartTimer(int panel, Control &control) {
     auto *timer = new QTimer(control.widget->window());
     timer->setInterval(Milliseconds(control.interval));
     const int number = control.number;
-    QObject::connect(timer, &QTimer::timeout, timer, [panel, number] { DeliverTick(panel, number); });
+    QObject::connect(timer, &QTimer::timeout, timer,
+                     [panel, number] { DeliverTick(panel, number); });
     control.timer = timer;
     if (control.enabled) timer->start();
 }
@@ -39,8 +40,10 @@ void SetTimerInterval(Control &control, double seconds) {
 void SetTimerEnabled(Control &control, bool enabled) {
     control.enabled = enabled;
     if (!control.timer) return;
-    if (enabled) control.timer->start();
-    else control.timer->stop();
+    if (enabled)
+        control.timer->start();
+    else
+        control.timer->stop();
 }
 
 int DeliverTick(int panel, int control) {

@@ -69,7 +69,8 @@ TEST_F(AttributesTest, LabelsAreButtonTextsOrBuddyLabels) {
     EXPECT_STREQ(text, "Порог");
     ASSERT_EQ(SetCtrlAttribute(panel_, T_COMMAND, ATTR_LABEL_TEXT, "Стоп"), 0);
     EXPECT_EQ(WidgetOf<QAbstractButton>(panel_, T_COMMAND)->text(), "Стоп");
-    EXPECT_EQ(GetCtrlAttribute(panel_, T_INT, ATTR_LABEL_TEXT, text, sizeof text), UIE_BAD_VALUE_KIND)
+    EXPECT_EQ(GetCtrlAttribute(panel_, T_INT, ATTR_LABEL_TEXT, text, sizeof text),
+              UIE_BAD_VALUE_KIND)
         << "T_INT has no label";
 }
 

@@ -12,7 +12,7 @@ namespace uitest {
 namespace {
 
 class GraphDrawingTest : public UiTest {
-protected:
+  protected:
     void SetUp() override {
         UiTest::SetUp();
         plot_ = WidgetOf<QCustomPlot>(panel_, T_GRAPH);
@@ -35,7 +35,8 @@ const QColor kYellow(255, 255, 0);
 TEST_F(GraphDrawingTest, ManyPlotCallsAreDrawnInOneReplot) {
     const double y[] = {1, 2, 3};
     for (int i = 0; i < 20; ++i)
-        PlotWaveform(panel_, T_GRAPH, y, 3, VAL_DOUBLE, 1, 0, 0, 1, VAL_THIN_LINE, 0, 0, 1, 0xFFFF00);
+        PlotWaveform(panel_, T_GRAPH, y, 3, VAL_DOUBLE, 1, 0, 0, 1, VAL_THIN_LINE, 0, 0, 1,
+                     0xFFFF00);
     SetCtrlAttribute(panel_, T_GRAPH, ATTR_XNAME, "Отсчеты");
     EXPECT_EQ(replots_, 0) << "nothing is drawn before the event loop runs";
     ProcessSystemEvents();
@@ -81,7 +82,8 @@ TEST_F(GraphDrawingTest, SparseBarsAreFilledToEightTenthsOfTheirSpacing) {
     const int counts[10] = {5, 5, 5, 5, 5, 5, 5, 5, 5, 5};
     double x[10];
     for (int i = 0; i < 10; ++i) x[i] = i;
-    PlotXY(panel_, T_GRAPH, x, counts, 10, VAL_DOUBLE, VAL_INTEGER, VAL_VERTICAL_BAR, 0, 0, 1, 0xFFFF00);
+    PlotXY(panel_, T_GRAPH, x, counts, 10, VAL_DOUBLE, VAL_INTEGER, VAL_VERTICAL_BAR, 0, 0, 1,
+           0xFFFF00);
     const QImage area = Area();
     const double spacing = area.width() / 10.0;
     EXPECT_NEAR(YellowRun(area, area.height() * 3 / 4), 0.8 * spacing, 2.0);
@@ -113,8 +115,10 @@ TEST_F(GraphDrawingTest, ALineIsDrawnWithoutBlendedPixels) {
     for (int yy = 0; yy < area.height(); ++yy)
         for (int xx = 0; xx < area.width(); ++xx) {
             const QColor c = area.pixelColor(xx, yy);
-            if (c == kYellow) ++yellow;
-            else if (c != QColor(0, 0, 0)) ++blended;
+            if (c == kYellow)
+                ++yellow;
+            else if (c != QColor(0, 0, 0))
+                ++blended;
         }
     EXPECT_EQ(blended, 0);
     EXPECT_GE(yellow, area.width() - 4);

@@ -13,7 +13,7 @@ using ui_testing::Axis;
 using ui_testing::Plots;
 
 class GraphTest : public UiTest {
-protected:
+  protected:
     QCustomPlot *plot() { return WidgetOf<QCustomPlot>(panel_, T_GRAPH); }
     int Wave(const std::vector<double> &y, int style = VAL_THIN_LINE, int color = 0xFFFF00) {
         return PlotWaveform(panel_, T_GRAPH, y.data(), static_cast<int>(y.size()), VAL_DOUBLE, 1.0,
@@ -62,8 +62,8 @@ TEST_F(GraphTest, WaveformsOfEveryDataTypeScaleAndSpaceTheirPoints) {
 TEST_F(GraphTest, XYPlotsTakeMixedTypesAndAreOrderedAlongX) {
     const std::int32_t x[] = {3, 1, 2};
     const float y[] = {30.0f, 10.0f, 20.0f};
-    const int handle = PlotXY(panel_, T_GRAPH, x, y, 3, VAL_INTEGER, VAL_FLOAT, VAL_VERTICAL_BAR,
-                              0, 0, 1, 0xFF0000);
+    const int handle = PlotXY(panel_, T_GRAPH, x, y, 3, VAL_INTEGER, VAL_FLOAT, VAL_VERTICAL_BAR, 0,
+                              0, 1, 0xFF0000);
     ASSERT_GT(handle, 0);
     const auto plots = Plots(panel_, T_GRAPH);
     ASSERT_EQ(plots.size(), 1u);
@@ -80,14 +80,20 @@ TEST_F(GraphTest, BadPlotCallsAddNothing) {
     const int p = panel_;
     EXPECT_EQ(PlotWaveform(p, g, y, 2, VAL_DOUBLE, 1, 0, 0, 1, 2, 0, 0, 1, 0), UIE_BAD_VALUE_KIND)
         << "style 2";
-    EXPECT_EQ(PlotWaveform(p, g, y, 2, 8, 1, 0, 0, 1, 1, 0, 0, 1, 0), UIE_BAD_VALUE_KIND) << "type 8";
+    EXPECT_EQ(PlotWaveform(p, g, y, 2, 8, 1, 0, 0, 1, 1, 0, 0, 1, 0), UIE_BAD_VALUE_KIND)
+        << "type 8";
     EXPECT_EQ(PlotWaveform(p, g, y, -1, VAL_DOUBLE, 1, 0, 0, 1, 1, 0, 0, 1, 0), UIE_BAD_VALUE_KIND);
-    EXPECT_EQ(PlotWaveform(p, g, nullptr, 2, VAL_DOUBLE, 1, 0, 0, 1, 1, 0, 0, 1, 0), UIE_BAD_VALUE_KIND);
-    EXPECT_EQ(PlotWaveform(p, g, y, 2, VAL_DOUBLE, 1, 0, 0, 1, 1, 0, 0, 1, 0x1000000), UIE_BAD_VALUE_KIND);
-    EXPECT_EQ(PlotXY(p, g, nullptr, y, 2, VAL_DOUBLE, VAL_DOUBLE, 1, 0, 0, 1, 0), UIE_BAD_VALUE_KIND);
-    EXPECT_EQ(PlotWaveform(p, T_INT, y, 2, VAL_DOUBLE, 1, 0, 0, 1, 1, 0, 0, 1, 0), UIE_BAD_VALUE_KIND)
+    EXPECT_EQ(PlotWaveform(p, g, nullptr, 2, VAL_DOUBLE, 1, 0, 0, 1, 1, 0, 0, 1, 0),
+              UIE_BAD_VALUE_KIND);
+    EXPECT_EQ(PlotWaveform(p, g, y, 2, VAL_DOUBLE, 1, 0, 0, 1, 1, 0, 0, 1, 0x1000000),
+              UIE_BAD_VALUE_KIND);
+    EXPECT_EQ(PlotXY(p, g, nullptr, y, 2, VAL_DOUBLE, VAL_DOUBLE, 1, 0, 0, 1, 0),
+              UIE_BAD_VALUE_KIND);
+    EXPECT_EQ(PlotWaveform(p, T_INT, y, 2, VAL_DOUBLE, 1, 0, 0, 1, 1, 0, 0, 1, 0),
+              UIE_BAD_VALUE_KIND)
         << "not a graph";
-    EXPECT_EQ(PlotWaveform(p + 1000, g, y, 2, VAL_DOUBLE, 1, 0, 0, 1, 1, 0, 0, 1, 0), UIE_BAD_PANEL);
+    EXPECT_EQ(PlotWaveform(p + 1000, g, y, 2, VAL_DOUBLE, 1, 0, 0, 1, 1, 0, 0, 1, 0),
+              UIE_BAD_PANEL);
     EXPECT_TRUE(Plots(p, g).empty());
 }
 

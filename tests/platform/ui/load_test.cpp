@@ -20,7 +20,9 @@ std::string ReadAll(const char *path) {
     return text.str();
 }
 
-void WriteAll(const std::string &path, const std::string &text) { std::ofstream(path) << text; }
+void WriteAll(const std::string &path, const std::string &text) {
+    std::ofstream(path) << text;
+}
 
 // A form of one panel (resource 5) around the given controls.
 std::string Form(const std::string &controls) {
@@ -110,6 +112,10 @@ struct BrokenCase {
     int error;
 };
 
+void PrintTo(const BrokenCase &c, std::ostream *os) {
+    *os << c.what;
+}
+
 class BrokenFileTest : public UiTest, public ::testing::WithParamInterface<BrokenCase> {};
 
 TEST_P(BrokenFileTest, RefusedWithoutAHandleOrAWindow) {
@@ -131,43 +137,45 @@ const std::string kSpin = Control("QSpinBox", "A", "<number>1</number>");
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BrokenFileTest,
-    ::testing::Values(
-        BrokenCase{"missing file", "", 5, UIE_FILE_NOT_FOUND},
-        BrokenCase{"not a form", "just some text", 5, UIE_BAD_PANEL_FILE},
-        BrokenCase{"no such resource", Form(kSpin), 6, UIE_NO_SUCH_RESOURCE},
-        BrokenCase{"duplicate number", Form(kSpin + Control("QCheckBox", "B", "<number>1</number>")),
-                   5, UIE_BAD_PANEL_FILE},
-        BrokenCase{"unknown callback",
-                   Form(Control("QSpinBox", "A", "<number>1</number>",
-                                Property("callback", "<string>NOBODY_F</string>"))),
-                   5, UIE_UNKNOWN_CALLBACK},
-        BrokenCase{"number that is no number", Form(Control("QSpinBox", "A", "<string>x</string>")),
-                   5, UIE_BAD_PANEL_FILE},
-        BrokenCase{"widget that is no control", Form(Control("QSlider", "A", "<number>1</number>")),
-                   5, UIE_BAD_PANEL_FILE},
-        BrokenCase{"unknown ctrlKind",
-                   Form(Control("QLabel", "A", "<number>1</number>",
-                                Property("ctrlKind", "<string>dial</string>"))),
-                   5, UIE_BAD_PANEL_FILE},
-        BrokenCase{"LED that is no label",
-                   Form(Control("QSpinBox", "A", "<number>1</number>",
-                                Property("ctrlKind", "<string>led</string>"))),
-                   5, UIE_BAD_PANEL_FILE},
-        BrokenCase{"colour that is no colour",
-                   Form(Control("QLabel", "A", "<number>1</number>",
-                                Property("ctrlKind", "<string>led</string>") +
-                                    Property("color", "<string>#12345</string>"))),
-                   5, UIE_BAD_PANEL_FILE},
-        BrokenCase{"precision out of range",
-                   Form(Control("QLabel", "A", "<number>1</number>",
-                                Property("ctrlKind", "<string>numeric</string>") +
-                                    Property("precision", "<number>40</number>"))),
-                   5, UIE_BAD_PANEL_FILE},
-        BrokenCase{"timer without a time",
-                   Form(Control("QWidget", "A", "<number>1</number>",
-                                Property("ctrlKind", "<string>timer</string>") +
-                                    Property("interval", "<double>0</double>"))),
-                   5, UIE_BAD_PANEL_FILE}),
+    ::testing::Values(BrokenCase{"missing file", "", 5, UIE_FILE_NOT_FOUND},
+                      BrokenCase{"not a form", "just some text", 5, UIE_BAD_PANEL_FILE},
+                      BrokenCase{"no such resource", Form(kSpin), 6, UIE_NO_SUCH_RESOURCE},
+                      BrokenCase{"duplicate number",
+                                 Form(kSpin + Control("QCheckBox", "B", "<number>1</number>")), 5,
+                                 UIE_BAD_PANEL_FILE},
+                      BrokenCase{"unknown callback",
+                                 Form(Control("QSpinBox", "A", "<number>1</number>",
+                                              Property("callback", "<string>NOBODY_F</string>"))),
+                                 5, UIE_UNKNOWN_CALLBACK},
+                      BrokenCase{"number that is no number",
+                                 Form(Control("QSpinBox", "A", "<string>x</string>")), 5,
+                                 UIE_BAD_PANEL_FILE},
+                      BrokenCase{"widget that is no control",
+                                 Form(Control("QSlider", "A", "<number>1</number>")), 5,
+                                 UIE_BAD_PANEL_FILE},
+                      BrokenCase{"unknown ctrlKind",
+                                 Form(Control("QLabel", "A", "<number>1</number>",
+                                              Property("ctrlKind", "<string>dial</string>"))),
+                                 5, UIE_BAD_PANEL_FILE},
+                      BrokenCase{"LED that is no label",
+                                 Form(Control("QSpinBox", "A", "<number>1</number>",
+                                              Property("ctrlKind", "<string>led</string>"))),
+                                 5, UIE_BAD_PANEL_FILE},
+                      BrokenCase{"colour that is no colour",
+                                 Form(Control("QLabel", "A", "<number>1</number>",
+                                              Property("ctrlKind", "<string>led</string>") +
+                                                  Property("color", "<string>#12345</string>"))),
+                                 5, UIE_BAD_PANEL_FILE},
+                      BrokenCase{"precision out of range",
+                                 Form(Control("QLabel", "A", "<number>1</number>",
+                                              Property("ctrlKind", "<string>numeric</string>") +
+                                                  Property("precision", "<number>40</number>"))),
+                                 5, UIE_BAD_PANEL_FILE},
+                      BrokenCase{"timer without a time",
+                                 Form(Control("QWidget", "A", "<number>1</number>",
+                                              Property("ctrlKind", "<string>timer</string>") +
+                                                  Property("interval", "<double>0</double>"))),
+                                 5, UIE_BAD_PANEL_FILE}),
     [](const ::testing::TestParamInfo<BrokenCase> &param) {
         std::string name = param.param.what;
         for (char &ch : name)

@@ -22,7 +22,8 @@ int SaveDialog(const char *directory, char *path, int restrict = 1) {
 }
 
 int LoadDialog(const char *directory, char *path) {
-    return FileSelectPopup(directory, "*.dat", "", "Выберите файл", VAL_LOAD_BUTTON, 0, 1, 1, 0, path);
+    return FileSelectPopup(directory, "*.dat", "", "Выберите файл", VAL_LOAD_BUTTON, 0, 1, 1, 0,
+                           path);
 }
 
 TEST_F(PopupsTest, MessagesAreRecordedInOrder) {
@@ -65,7 +66,7 @@ struct AnswerCase {
     bool save;
     std::string answer;  // relative to the temporary directory
     int result;
-    std::string path;    // relative to it; empty: no path
+    std::string path;  // relative to it; empty: no path
 };
 
 TEST_F(PopupsTest, AnswersFollowTheExtensionAndExistenceRules) {
@@ -75,7 +76,8 @@ TEST_F(PopupsTest, AnswersFollowTheExtensionAndExistenceRules) {
     std::ofstream(root + "/notes.txt") << "x";
     const AnswerCase cases[] = {
         {"save, new name gets the extension", true, "run1", VAL_NEW_FILE_SELECTED, "run1.dat"},
-        {"save, other extension kept and extended", true, "run1.txt", VAL_NEW_FILE_SELECTED, "run1.txt.dat"},
+        {"save, other extension kept and extended", true, "run1.txt", VAL_NEW_FILE_SELECTED,
+         "run1.txt.dat"},
         {"save, extension in capitals", true, "RUN.DAT", VAL_NEW_FILE_SELECTED, "RUN.DAT"},
         {"save over an existing file", true, "old", VAL_EXISTING_FILE_SELECTED, "old.dat"},
         {"load an existing file", false, "old.dat", VAL_EXISTING_FILE_SELECTED, "old.dat"},
@@ -101,7 +103,8 @@ TEST_F(PopupsTest, AnEmptyDirectoryMeansTheCurrentOne) {
 TEST_F(PopupsTest, APathTooLongForTheBufferIsRefusedWithAMessage) {
     const std::string fits = "/tmp/" + std::string(MAX_PATHNAME_LEN - 1 - 5 - 4, 'a') + ".dat";
     const std::string longer = "/tmp/" + std::string(MAX_PATHNAME_LEN - 5 - 4, 'a') + ".dat";
-    const std::string wide = "/tmp/" + std::string(300, 'a') + std::string("Ж") + std::string(201, 'b');
+    const std::string wide =
+        "/tmp/" + std::string(300, 'a') + std::string("Ж") + std::string(201, 'b');
     char path[MAX_PATHNAME_LEN];
 
     ui_testing::QueueFileAnswer(fits);
@@ -139,7 +142,8 @@ TEST_F(PopupsTest, APersonGetsANonNativeDialogSetUpAsAsked) {
             filters = dialog->nameFilters();
             directory = dialog->directory().absolutePath();
             // As typed: selectFile leaves alone a name field that has the focus.
-            if (auto *name = dialog->findChild<QLineEdit *>("fileNameEdit")) name->setText("capture");
+            if (auto *name = dialog->findChild<QLineEdit *>("fileNameEdit"))
+                name->setText("capture");
             static_cast<QDialog *>(dialog)->accept();  // as the accept button does
         }
     });

@@ -21,7 +21,10 @@ TEST_F(ThreadTest, EveryEntryPointRefusesAnotherThread) {
     const std::function<int()> calls[] = {
         [p] { return SetCtrlVal(p, T_INT, 9); },
         [p] { return SetCtrlVal(p, T_TEXT, "x"); },
-        [p] { int v; return GetCtrlVal(p, T_INT, &v); },
+        [p] {
+            int v;
+            return GetCtrlVal(p, T_INT, &v);
+        },
         [p] { return SetCtrlAttribute(p, T_INT, ATTR_DIMMED, 1); },
         [p, &y] { return PlotWaveform(p, T_GRAPH, y, 2, VAL_DOUBLE, 1, 0, 0, 1, 1, 0, 0, 1, 0); },
         [p] { return DeleteGraphPlot(p, T_GRAPH, VAL_ALL_PLOTS, VAL_IMMEDIATE_DRAW); },
@@ -31,9 +34,15 @@ TEST_F(ThreadTest, EveryEntryPointRefusesAnotherThread) {
         [] { return RunUserInterface(); },
         [] { return QuitUserInterface(0); },
         [] { return ProcessSystemEvents(); },
-        [] { int a, b; return GetUserEvent(0, &a, &b); },
+        [] {
+            int a, b;
+            return GetUserEvent(0, &a, &b);
+        },
         [] { return MessagePopup("ОШИБКА", "x"); },
-        [] { char path[MAX_PATHNAME_LEN]; return FileSelectPopup("", "*.dat", "", "t", 2, 0, 1, 1, 1, path); },
+        [] {
+            char path[MAX_PATHNAME_LEN];
+            return FileSelectPopup("", "*.dat", "", "t", 2, 0, 1, 1, 1, path);
+        },
         [] { return SetDir("/"); },
         [p] { return ui_testing::Click(p, T_COMMAND); },
         [p] { return ui_testing::Tick(p, T_TIMER); },

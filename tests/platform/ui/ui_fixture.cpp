@@ -4,6 +4,12 @@
 #include <QEvent>
 #include <QTimer>
 
+// Read by the leak checker: the font configuration that Qt loads keeps a few blocks for
+// the life of the process, none of them ours.
+extern "C" const char *__lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
+
 namespace uitest {
 
 std::vector<Event> gCommits;
@@ -26,7 +32,9 @@ int OnTick(int panel, int control, int event, void *, int, int) {
 
 }  // namespace
 
-const char *PanelFile() { return QARN_UI_TEST_PANEL; }
+const char *PanelFile() {
+    return QARN_UI_TEST_PANEL;
+}
 
 void UiTest::SetUp() {
     RegisterCallback("ON_COMMIT", OnCommit);

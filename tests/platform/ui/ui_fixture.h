@@ -51,7 +51,7 @@ extern std::function<int(int panel, int control)> gOnCommit;
 extern std::function<void(int panel)> gOnTick;
 
 class UiTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
     int panel_ = 0;  // the test panel, loaded but not shown

@@ -27,10 +27,17 @@ struct IntCase {
 
 TEST_F(ValuesTest, IntValuesReadBackAsTheControlHoldsThem) {
     const IntCase cases[] = {
-        {T_INT, 42, 42},         {T_INT, 500, 100},        {T_INT, -3, 0},  // coerced into range
-        {T_RING, 2, 2},          {T_SWITCH, 7, 1},         {T_SWITCH, 0, 0},
-        {T_TOGGLE, 1, 1},        {T_LED, 1, 1},            {T_LED_DEFAULT, 0, 0},
-        {T_COLOR, 0xABCDEF, 0xABCDEF}, {T_NUMBER, -12, -12},
+        {T_INT, 42, 42},
+        {T_INT, 500, 100},
+        {T_INT, -3, 0},  // coerced into range
+        {T_RING, 2, 2},
+        {T_SWITCH, 7, 1},
+        {T_SWITCH, 0, 0},
+        {T_TOGGLE, 1, 1},
+        {T_LED, 1, 1},
+        {T_LED_DEFAULT, 0, 0},
+        {T_COLOR, 0xABCDEF, 0xABCDEF},
+        {T_NUMBER, -12, -12},
     };
     for (const IntCase &c : cases) {
         ASSERT_EQ(SetCtrlVal(panel_, c.control, c.set), 0) << c.control;
@@ -49,9 +56,9 @@ struct DoubleCase {
 
 TEST_F(ValuesTest, DoubleValuesReadBackAsTheControlHoldsThem) {
     const DoubleCase cases[] = {
-        {T_DOUBLE, 2.5, 2.5},   {T_DOUBLE, 99.0, 10.0}, {T_DOUBLE, -1e300, -10.0},
-        {T_DOUBLE, 1.23456, 1.235},  // three decimals in the form
-        {T_NUMBER, 3.25, 3.25}, {T_NUMBER_EDIT, -0.5, -0.5},
+        {T_DOUBLE, 2.5, 2.5},      {T_DOUBLE, 99.0, 10.0},
+        {T_DOUBLE, -1e300, -10.0}, {T_DOUBLE, 1.23456, 1.235},  // three decimals in the form
+        {T_NUMBER, 3.25, 3.25},    {T_NUMBER_EDIT, -0.5, -0.5},
     };
     for (const DoubleCase &c : cases) {
         ASSERT_EQ(SetCtrlVal(panel_, c.control, c.set), 0) << c.control;
@@ -149,23 +156,36 @@ TEST_F(ValuesTest, WrongKindsAndUnknownTargetsChangeNothing) {
     double d = 0;
     char text[16];
     const RefusedCase cases[] = {
-        {"double into int numeric", [](int p) { return SetCtrlVal(p, T_INT, 2.5); }, UIE_BAD_VALUE_KIND},
-        {"text into int numeric", [](int p) { return SetCtrlVal(p, T_INT, "7"); }, UIE_BAD_VALUE_KIND},
+        {"double into int numeric", [](int p) { return SetCtrlVal(p, T_INT, 2.5); },
+         UIE_BAD_VALUE_KIND},
+        {"text into int numeric", [](int p) { return SetCtrlVal(p, T_INT, "7"); },
+         UIE_BAD_VALUE_KIND},
         {"int into text", [](int p) { return SetCtrlVal(p, T_TEXT, 5); }, UIE_BAD_VALUE_KIND},
-        {"null text", [](int p) { return SetCtrlVal(p, T_TEXT, static_cast<const char *>(nullptr)); }, UIE_BAD_VALUE_KIND},
-        {"value of a command button", [](int p) { return SetCtrlVal(p, T_COMMAND, 1); }, UIE_BAD_VALUE_KIND},
+        {"null text",
+         [](int p) { return SetCtrlVal(p, T_TEXT, static_cast<const char *>(nullptr)); },
+         UIE_BAD_VALUE_KIND},
+        {"value of a command button", [](int p) { return SetCtrlVal(p, T_COMMAND, 1); },
+         UIE_BAD_VALUE_KIND},
         {"value of a timer", [](int p) { return SetCtrlVal(p, T_TIMER, 1); }, UIE_BAD_VALUE_KIND},
         {"value of a graph", [](int p) { return SetCtrlVal(p, T_GRAPH, 1.0); }, UIE_BAD_VALUE_KIND},
         {"ring past its items", [](int p) { return SetCtrlVal(p, T_RING, 3); }, UIE_BAD_VALUE_KIND},
-        {"ring below its items", [](int p) { return SetCtrlVal(p, T_RING, -1); }, UIE_BAD_VALUE_KIND},
-        {"colour beyond 24 bits", [](int p) { return SetCtrlVal(p, T_COLOR, 0x1000000); }, UIE_BAD_VALUE_KIND},
+        {"ring below its items", [](int p) { return SetCtrlVal(p, T_RING, -1); },
+         UIE_BAD_VALUE_KIND},
+        {"colour beyond 24 bits", [](int p) { return SetCtrlVal(p, T_COLOR, 0x1000000); },
+         UIE_BAD_VALUE_KIND},
         {"negative colour", [](int p) { return SetCtrlVal(p, T_COLOR, -1); }, UIE_BAD_VALUE_KIND},
-        {"NaN into double numeric", [nan](int p) { return SetCtrlVal(p, T_DOUBLE, nan); }, UIE_BAD_VALUE_KIND},
-        {"int out of double numeric", [&i](int p) { return GetCtrlVal(p, T_DOUBLE, &i); }, UIE_BAD_VALUE_KIND},
-        {"double out of ring", [&d](int p) { return GetCtrlVal(p, T_RING, &d); }, UIE_BAD_VALUE_KIND},
-        {"text out of numeric", [&text](int p) { return GetCtrlVal(p, T_INT, text, sizeof text); }, UIE_BAD_VALUE_KIND},
-        {"text into no room", [&text](int p) { return GetCtrlVal(p, T_TEXT, text, 0); }, UIE_BAD_VALUE_KIND},
-        {"null result", [](int p) { return GetCtrlVal(p, T_INT, static_cast<int *>(nullptr)); }, UIE_BAD_VALUE_KIND},
+        {"NaN into double numeric", [nan](int p) { return SetCtrlVal(p, T_DOUBLE, nan); },
+         UIE_BAD_VALUE_KIND},
+        {"int out of double numeric", [&i](int p) { return GetCtrlVal(p, T_DOUBLE, &i); },
+         UIE_BAD_VALUE_KIND},
+        {"double out of ring", [&d](int p) { return GetCtrlVal(p, T_RING, &d); },
+         UIE_BAD_VALUE_KIND},
+        {"text out of numeric", [&text](int p) { return GetCtrlVal(p, T_INT, text, sizeof text); },
+         UIE_BAD_VALUE_KIND},
+        {"text into no room", [&text](int p) { return GetCtrlVal(p, T_TEXT, text, 0); },
+         UIE_BAD_VALUE_KIND},
+        {"null result", [](int p) { return GetCtrlVal(p, T_INT, static_cast<int *>(nullptr)); },
+         UIE_BAD_VALUE_KIND},
         {"unknown control", [](int p) { return SetCtrlVal(p, 99, 1); }, UIE_BAD_CONTROL},
         {"unknown control, read", [&i](int p) { return GetCtrlVal(p, 0, &i); }, UIE_BAD_CONTROL},
         {"unknown panel", [](int p) { return SetCtrlVal(p + 1000, T_INT, 1); }, UIE_BAD_PANEL},
