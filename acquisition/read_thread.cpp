@@ -14,9 +14,11 @@ constexpr double kTimeoutSlackMs = 2000.0;
 
 void Fail(unsigned short error) { ReadThreadErrorNumber = error; }
 
-// A completed request, or error 3 when it did not complete within its time-out.
+// A completed request; error 3 when it did not complete within its time-out, error 2
+// when it completed without its samples.
 void WaitFor(HANDLE event, const IO_REQUEST_ORVUSBAPI &request) {
     if (WaitForSingleObject(event, request.TimeOut) == WAIT_TIMEOUT) Fail(kReadErrorTimeout);
+    else if (!Delivered(request)) Fail(kReadErrorRequest);
 }
 
 void CopyBlock(const IO_REQUEST_ORVUSBAPI &request, unsigned block) {
@@ -26,6 +28,12 @@ void CopyBlock(const IO_REQUEST_ORVUSBAPI &request, unsigned block) {
 }
 
 }  // namespace
+
+bool Delivered(const IO_REQUEST_ORVUSBAPI &request) {
+    DWORD bytes = 0;
+    const BOOL ok = GetOverlappedResult(WQarnGetModuleHandle(pModule), request.Overlapped, &bytes, FALSE);
+    return ok != FALSE && bytes == sizeof(std::int16_t) * request.NumberOfWordsToPass;
+}
 
 DWORD WaitMilliseconds(double milliseconds) {
     if (!(milliseconds >= 0.0)) return 0;

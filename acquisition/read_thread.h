@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "platform/kernel/kernel.h"
+#include "wrapper/qarn_wrapper.h"
 
 // Error numbers left in ReadThreadErrorNumber.
 constexpr unsigned short kReadErrorStop = 1;
@@ -18,6 +19,10 @@ constexpr unsigned short kReadErrorCancel = 7;
 extern std::atomic<unsigned> BlocksDone;
 
 DWORD AdcReadThread(LPVOID lpThreadParameter);
+
+// Whether a completed request delivered every sample it asked for: one the module
+// refused, cut short or lost with the link must not pass for data.
+bool Delivered(const IO_REQUEST_ORVUSBAPI &request);
 
 // Milliseconds as the 32-bit count a wait takes, truncated; values no wait could hold
 // (only a damaged rate setting gives them) become the longest finite wait.

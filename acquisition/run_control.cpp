@@ -104,6 +104,8 @@ int SmallRun(int total, const ADC_PARS_QARN &block, std::int16_t *buffer) {
     if (WQarnSTART_ADC(pModule) != 0) {
         if (WaitForSingleObject(event, request.TimeOut) == WAIT_TIMEOUT)
             ReadThreadErrorNumber = kReadErrorTimeout;
+        else if (!Delivered(request))
+            ReadThreadErrorNumber = kReadErrorRequest;
     } else {
         ReadThreadErrorNumber = kReadErrorStart;
     }

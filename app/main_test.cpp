@@ -32,7 +32,9 @@ int QarnTestMain() {
     SplitPath(cstr, drive_name, dir_name, file_name);
     SetDrive(std::toupper(static_cast<unsigned char>(drive_name[0])) - 'A');
     SetDir(dir_name);
-    std::snprintf(cfg_file, sizeof cfg_file, "%s%sqarntest.cfg", drive_name, dir_name);
+    const int length = std::snprintf(cfg_file, sizeof cfg_file, "%s%sqarntest.cfg", drive_name, dir_name);
+    // A cut-off path would name another file: then there is no settings file at all.
+    if (length < 0 || static_cast<std::size_t>(length) >= sizeof cfg_file) cfg_file[0] = '\0';
 
     if (!AllocateBuffers()) return 0;
 

@@ -1,0 +1,69 @@
+// Each way the module can fail a run: both lights red, no hang, and the next pass after
+// the fault has cleared is green again.
+#include <gtest/gtest.h>
+
+#include "acquisition/read_thread.h"
+#include "acquisition/run_control.h"
+#include "app/shared_state.h"
+#include "display/main_panel_controls.h"
+#include "tests/acquisition/acquisition_fixture.h"
+
+namespace {
+
+struct FaultCase {
+    const char *fault;
+    bool large;
+    unsigned short error;  // 0: any failure
+};
+
+std::string CaseName(const ::testing::TestParamInfo<FaultCase> &param) {
+    return "Case" + std::to_string(param.index);
+}
+
+class RunFaultsTest : public AcquisitionTest, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(RunFaultsTest, FailsRedThenRecovers) {
+    const FaultCase &c = GetParam();
+    std::vector<std::string> args = AllCounters();
+    args.push_back("--fault");
+    args.push_back(c.fault);
+    Start(args);
+    RatekHz = 400.0;
+    if (c.large) {
+        Channels({0, 1, 2, 3}, 40000);  // 160,000 samples: the read thread
+    } else {
+        Channels({0, 1}, 1000);
+    }
+
+    RunSoft();
+    EXPECT_EQ(StatusColor(), kColorRed);
+    EXPECT_EQ(ErrorColor(), kColorRed);
+    EXPECT_EQ(DataOn, 0);
+    if (c.error != 0) {
+        EXPECT_EQ(ReadThreadErrorNumber, c.error);
+    }
+
+    RunSoft();
+    EXPECT_EQ(StatusColor(), kColorGreen) << "the fault hit once; this pass must work";
+    EXPECT_EQ(ErrorColor(), kColorRed) << "the error light stays red";
+    EXPECT_EQ(DataOn, 1);
+    const int n = DataNch;
+    for (int i = 0; i < DataNPoints; ++i) ASSERT_EQ(Data[i * n], CounterCode(i)) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, RunFaultsTest,
+    ::testing::Values(FaultCase{"refuse:read,times=1", false, kReadErrorRequest},
+                      FaultCase{"refuse:read,after=2,times=1", true, kReadErrorRequest},
+                      FaultCase{"refuse:start,times=1", false, kReadErrorStart},
+                      FaultCase{"refuse:start,times=1", true, kReadErrorStart},
+                      FaultCase{"refuse:get-pars,times=1", false, 0},
+                      FaultCase{"refuse:fill-pars,times=1", true, 0},
+                      FaultCase{"stall:read,after=3,times=1", true, kReadErrorTimeout},
+                      FaultCase{"short:read,after=1,times=1", true, kReadErrorRequest},
+                      FaultCase{"short:read,times=1", false, kReadErrorRequest},
+                      FaultCase{"drop,after=2", true, 0},
+                      FaultCase{"refuse:stop,after=1,times=1", true, kReadErrorStop}),
+    CaseName);
+
+}  // namespace

@@ -1,0 +1,92 @@
+// The main panel's life cycle: loaded with the settings, shown, run until the quit
+// button releases the module.
+#include <gtest/gtest.h>
+
+#include <QTimer>
+#include <cstdio>
+#include <filesystem>
+#include <unistd.h>
+
+#include "app/main_test.h"
+#include "app/shared_state.h"
+#include "display/main_panel_controls.h"
+#include "module/qarn.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_testing.h"
+#include "tests/support/emulator_process.h"
+#include "tests/support/program_env.h"
+
+namespace {
+
+class LifeCycleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::PrepareProgram();
+        ui_testing::TakeMessages();
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_.path());
+        std::snprintf(cfg_file, sizeof cfg_file, "%s/qarntest.cfg", dir_.path().c_str());
+    }
+    void TearDown() override {
+        std::filesystem::current_path(previous_);
+        CloseQarn();
+    }
+    void CopyPanelFile() {
+        std::filesystem::copy_file(testsupport::PanelFilePath(), dir_.file("test.uir"));
+    }
+    testsupport::TempDir dir_;
+    std::filesystem::path previous_;
+};
+
+TEST_F(LifeCycleTest, RunsUntilTheQuitButtonAndReleasesTheModule) {
+    testsupport::EmulatorProcess emulator;
+    ASSERT_TRUE(emulator.ready());
+    CopyPanelFile();
+    ASSERT_EQ(InitQarn(), 0);
+    NPoints = 777;
+    AllChanDraw = 1;
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        int points = 0, all = 0;
+        GetCtrlVal(ManualPanelHandle, MAIN_POINTS, &points);
+        GetCtrlVal(ManualPanelHandle, MAIN_ALL_CHAN_DRAW, &all);
+        EXPECT_EQ(points, 777);
+        EXPECT_EQ(all, 1);
+        checked = true;
+        ui_testing::Click(ManualPanelHandle, 125);  // the quit button
+    });
+    EXPECT_EQ(LoadManualPanel(), 0);
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(QarnInitOk, 0);
+    EXPECT_EQ(pModule, nullptr);
+    // No settings file yet: the box says so and the start values stay.
+    auto messages = ui_testing::TakeMessages();
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages[0].title, "ERROR");
+    EXPECT_EQ(messages[0].text, "Can't open file for reading");
+    EXPECT_EQ(NPoints, 777);
+    AllChanDraw = 0;
+}
+
+TEST_F(LifeCycleTest, AMissingPanelFileEndsSilently) {
+    EXPECT_EQ(LoadManualPanel(), -1);
+    EXPECT_LT(ManualPanelHandle, 0);
+    EXPECT_TRUE(ui_testing::TakeMessages().empty());
+}
+
+TEST_F(LifeCycleTest, QuitDuringARunWaitsForTheRunsEnd) {
+    testsupport::EmulatorProcess emulator;
+    ASSERT_TRUE(emulator.ready());
+    CopyPanelFile();
+    ASSERT_EQ(InitQarn(), 0);
+    ManualPanelHandle = LoadPanel(0, "test.uir", MAIN_PANEL);
+    ASSERT_GT(ManualPanelHandle, 0);
+    AcquisitionBusy = 1;
+    EXPECT_EQ(Done(ManualPanelHandle, 125, EVENT_COMMIT, nullptr, 0, 0), 0);
+    EXPECT_EQ(QuitPending, 1);
+    EXPECT_EQ(QarnInitOk, 1) << "the module stays open while the run uses it";
+    AcquisitionBusy = 0;
+    QuitPending = 0;
+}
+
+}  // namespace

@@ -1,0 +1,118 @@
+// The synchronisation panel: settings in and out of its controls, and its dimming.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "app/shared_state.h"
+#include "display/main_panel_controls.h"
+#include "panels/synchro.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_testing.h"
+#include "tests/support/program_env.h"
+
+namespace {
+
+int Dimmed(int control) {
+    int dimmed = -1;
+    GetCtrlAttribute(SynchroPanelHandle, control, ATTR_DIMMED, &dimmed);
+    return dimmed;
+}
+
+struct Settings {
+    int mode, mask, ttlMode, channel, gain, adMode, sub1, sub2;
+    double porog;
+};
+
+void Put(const Settings &s) {
+    SynchroMode = s.mode;
+    SynchroTtlMask = s.mask;
+    SynchroTtlMode = s.ttlMode;
+    SynchroAdChannel = s.channel;
+    SynchroAdGain = s.gain;
+    SynchroAdMode = s.adMode;
+    SynchroAdSubMode1 = s.sub1;
+    SynchroAdSubMode2 = s.sub2;
+    SynchroAdPorog = s.porog;
+}
+
+class SynchroPanelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testsupport::PrepareProgram();
+        // The panel is read from the current directory.
+        const std::string path = testsupport::PanelFilePath();
+        ASSERT_EQ(chdir(path.substr(0, path.rfind('/')).c_str()), 0);
+    }
+    void Open() {
+        ASSERT_EQ(SYNCHRO_F(0, 0, EVENT_COMMIT, nullptr, 0, 0), 0);
+        ASSERT_GT(SynchroPanelHandle, 0);
+    }
+};
+
+TEST_F(SynchroPanelTest, ClosingUntouchedKeepsEverySetting) {
+    Put({2, 0x5A, 1, 6, 3, 1, 1, 0, -0.125});
+    Open();
+    ASSERT_EQ(ui_testing::Click(SynchroPanelHandle, 15), 0);  // the closing button
+    EXPECT_EQ(SynchroMode, 2);
+    EXPECT_EQ(SynchroTtlMask, 0x5A);
+    EXPECT_EQ(SynchroTtlMode, 1);
+    EXPECT_EQ(SynchroAdChannel, 6);
+    EXPECT_EQ(SynchroAdGain, 3);
+    EXPECT_EQ(SynchroAdMode, 1);
+    EXPECT_EQ(SynchroAdSubMode1, 1);
+    EXPECT_EQ(SynchroAdSubMode2, 0);
+    EXPECT_DOUBLE_EQ(SynchroAdPorog, -0.125);
+}
+
+TEST_F(SynchroPanelTest, EachModeEnablesOnlyItsOwnControls) {
+    struct Case {
+        int mode, adMode;
+        int ttl, analogue, sub1, sub2;  // expected dimmed
+    };
+    const Case cases[] = {
+        {0, 0, 1, 1, 1, 1}, {1, 0, 0, 1, 1, 1}, {2, 0, 1, 0, 0, 1}, {2, 1, 1, 0, 1, 0},
+    };
+    for (const Case &c : cases) {
+        Put({c.mode, 0, 0, 0, 0, c.adMode, 0, 0, 0.0});
+        Open();
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " kind " << c.adMode);
+        EXPECT_EQ(Dimmed(SYNC_TTL_MASK), c.ttl);
+        EXPECT_EQ(Dimmed(SYNC_TTL_MODE), c.ttl);
+        for (int control : {SYNC_AD_CHANNEL, SYNC_AD_GAIN, SYNC_AD_MODE, SYNC_AD_POROG})
+            EXPECT_EQ(Dimmed(control), c.analogue);
+        EXPECT_EQ(Dimmed(SYNC_AD_SUBMODE_1), c.sub1);
+        EXPECT_EQ(Dimmed(SYNC_AD_SUBMODE_2), c.sub2);
+        EXPECT_EQ(Dimmed(SYNC_MODE), 0);
+        ui_testing::Click(SynchroPanelHandle, 15);
+    }
+}
+
+TEST_F(SynchroPanelTest, CommittingAControlTakesAllSettingsAndRedims) {
+    Put({2, 0, 0, 1, 2, 0, 0, 0, 0.25});
+    Open();
+    ASSERT_EQ(ui_testing::Enter(SynchroPanelHandle, SYNC_AD_MODE, 1), 0);
+    EXPECT_EQ(SynchroAdMode, 1);
+    EXPECT_EQ(Dimmed(SYNC_AD_SUBMODE_1), 1);
+    EXPECT_EQ(Dimmed(SYNC_AD_SUBMODE_2), 0);
+    ASSERT_EQ(ui_testing::Enter(SynchroPanelHandle, SYNC_MODE, 0), 0);
+    EXPECT_EQ(SynchroMode, 0);
+    for (int control : {SYNC_TTL_MASK, SYNC_TTL_MODE, SYNC_AD_CHANNEL, SYNC_AD_GAIN, SYNC_AD_MODE,
+                        SYNC_AD_SUBMODE_1, SYNC_AD_SUBMODE_2, SYNC_AD_POROG})
+        EXPECT_EQ(Dimmed(control), 1) << control;
+    EXPECT_EQ(Dimmed(SYNC_MODE), 0);
+    ui_testing::Click(SynchroPanelHandle, 15);
+}
+
+TEST_F(SynchroPanelTest, AModeWithoutARowReachesThePanelAndLeavesItsDimming) {
+    Put({3, 7, 1, 4, 1, 0, 0, 1, 1.5});
+    Open();
+    int mode = -1;
+    GetCtrlVal(SynchroPanelHandle, SYNC_MODE, &mode);
+    EXPECT_EQ(mode, 3);
+    EXPECT_EQ(SynchroMode, 3);
+    ui_testing::Click(SynchroPanelHandle, 15);
+    EXPECT_EQ(SynchroMode, 3);
+    EXPECT_EQ(SynchroTtlMask, 7);
+}
+
+}  // namespace
