@@ -9,10 +9,10 @@
 #include <unistd.h>
 
 #include "app/shared_state.h"
+#include "display/main_panel_controls.h"
 #include "platform/ui/ui.h"
 #include "storage/atomic_file.h"
 #include "storage/data_file.h"
-#include "tests/storage/draw_recorder.h"
 #include "tests/storage/le_pack.h"
 #include "tests/storage/storage_fixture.h"
 
@@ -27,8 +27,6 @@ const std::string kCantOpen = Box("ОШИБКА", "Не могу открыть 
 const std::string kDamaged = Box("ОШИБКА", "Файл повреждён или имеет неверный формат");
 const std::string kWriteError = Box("ОШИБКА", "Ошибка записи файла");
 const std::string kBusy = Box("ОШИБКА", "Идёт сбор данных, повторите позже");
-
-std::int16_t data_buffer[kDataCapacity];
 
 struct Block {
     int on = 1;
@@ -95,6 +93,39 @@ Block CaptureBlock() {
     return b;
 }
 
+// What the main panel shows of the block: the graph's traces and which channel buttons
+// are dimmed.
+struct PanelView {
+    std::vector<std::vector<double>> traces;
+    std::vector<int> dimmed;
+
+    bool operator==(const PanelView &) const = default;
+};
+
+PanelView Shown() {
+    PanelView view;
+    for (const auto &plot : ui_testing::Plots(ManualPanelHandle, MAIN_GRAPH))
+        view.traces.push_back(plot.y);
+    for (int control : ChanDrawEvent) {
+        int dimmed = -1;
+        GetCtrlAttribute(ManualPanelHandle, control, ATTR_DIMMED, &dimmed);
+        view.dimmed.push_back(dimmed);
+    }
+    return view;
+}
+
+std::vector<int> DimmedUnless(const Block &b) {
+    std::vector<int> dimmed;
+    for (int on : b.chanOn) dimmed.push_back(on != 0 ? 0 : 1);
+    return dimmed;
+}
+
+std::vector<double> Column(const Block &b, int column) {
+    std::vector<double> out;
+    for (int i = 0; i < b.points; ++i) out.push_back(b.codes[i * b.nch + column]);
+    return out;
+}
+
 std::string CurrentDirectory() {
     char buf[4096];
     return ::getcwd(buf, sizeof buf) != nullptr ? buf : "";
@@ -103,17 +134,20 @@ std::string CurrentDirectory() {
 class DataFileTest : public StorageTest {
   protected:
     void SetUp() override {
+        ASSERT_GT(LoadMainPanel(), 0);
         StorageTest::SetUp();
-        Data = data_buffer;
         // Whatever lies beyond the block must never reach a file.
-        std::fill(data_buffer, data_buffer + kDataCapacity, std::int16_t{0x5A5A});
+        std::fill(Data, Data + kDataCapacity, std::int16_t{0x5A5A});
         InstallBlock(NoBlock());
         AcquisitionBusy = 0;
-        TakeDrawCalls();
+        AllChanDraw = 0;
+        SoftChannel = 0;
     }
     void TearDown() override {
         InstallBlock(NoBlock());
         AcquisitionBusy = 0;
+        DiscardPanel(ManualPanelHandle);
+        ManualPanelHandle = 0;
         StorageTest::TearDown();
     }
 
@@ -170,13 +204,14 @@ TEST_F(DataFileTest, LoadAsksForAnExistingDatFileInTheCurrentDirectory) {
 TEST_F(DataFileTest, CancelledDialogsDoNothing) {
     const Block block = MakeBlock({1, 2}, 50, 2);
     InstallBlock(block);
+    const PanelView before = Shown();
     ui_testing::QueueFileCancel();
     Save();
     ui_testing::QueueFileCancel();
     Load();
     EXPECT_EQ(ui_testing::TakeFileDialogs().size(), 2u);
     EXPECT_TRUE(Messages().empty());
-    EXPECT_TRUE(TakeDrawCalls().empty());
+    EXPECT_TRUE(Shown() == before);
     EXPECT_TRUE(DirectoryNames().empty());
     EXPECT_TRUE(CaptureBlock() == block);
 }
@@ -214,6 +249,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DataFileTest, LoadReplacesTheBlockDrawsItAndSavesItBackIdentically) {
     InstallBlock(MakeBlock({4}, 20, 9));
+    SoftChannel = 5;
     Block file = MakeBlock({2, 5, 6}, 1000, 4);
     file.on = 5;  // any nonzero flag is kept
     const std::string image = PackDataFile(file);
@@ -221,8 +257,10 @@ TEST_F(DataFileTest, LoadReplacesTheBlockDrawsItAndSavesItBackIdentically) {
 
     EXPECT_TRUE(Messages().empty());
     EXPECT_TRUE(CaptureBlock() == file);
-    EXPECT_EQ(TakeDrawCalls(), (std::vector<std::string>{"DrawGraphScreen on=5 nch=3 points=1000",
-                                                         "DrawCtrl on=5 nch=3 points=1000"}));
+    const PanelView view = Shown();
+    ASSERT_EQ(view.traces.size(), 1u);
+    EXPECT_TRUE(view.traces[0] == Column(file, 1));
+    EXPECT_EQ(view.dimmed, DimmedUnless(file));
     EXPECT_TRUE(SaveAs("out.dat") == image);
 }
 
@@ -240,7 +278,8 @@ TEST_F(DataFileTest, LoadedBlockWithoutDataLeavesNothingToSave) {
     LoadFrom("empty.dat", PackDataFile(file));
     EXPECT_TRUE(Messages().empty());
     EXPECT_TRUE(CaptureBlock() == file);
-    EXPECT_EQ(TakeDrawCalls().size(), 2u);
+    EXPECT_TRUE(Shown().traces.empty());
+    EXPECT_EQ(Shown().dimmed, DimmedUnless(file));
     Save();
     EXPECT_EQ(Messages(), std::vector<std::string>{kNothing});
 }
@@ -272,11 +311,12 @@ TEST_P(DataDamageTest, DamagedFileIsRefusedAndTheBlockStaysAsItWas) {
     const Block current = MakeBlock({0, 2, 3}, 2000, 10);
     InstallBlock(current);
     const std::vector<std::int16_t> whole(Data, Data + kDataCapacity);
+    const PanelView before = Shown();
     LoadFrom("bad.dat", GetParam().make());
     EXPECT_EQ(Messages(), std::vector<std::string>{kDamaged});
     EXPECT_TRUE(CaptureBlock() == current);
     EXPECT_TRUE(std::equal(whole.begin(), whole.end(), Data));
-    EXPECT_TRUE(TakeDrawCalls().empty());
+    EXPECT_TRUE(Shown() == before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -326,6 +366,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DataFileTest, UnopenableFileIsReportedAndTheBlockStays) {
     const Block current = MakeBlock({7}, 30, 11);
     InstallBlock(current);
+    const PanelView before = Shown();
     const std::string paths[] = {dir_.file("missing.dat"), dir_.file("folder.dat"),
                                  dir_.file("pipe.dat")};
     std::filesystem::create_directory(paths[1]);
@@ -336,7 +377,7 @@ TEST_F(DataFileTest, UnopenableFileIsReportedAndTheBlockStays) {
         EXPECT_EQ(Messages(), std::vector<std::string>{kCantOpen}) << path;
     }
     EXPECT_TRUE(CaptureBlock() == current);
-    EXPECT_TRUE(TakeDrawCalls().empty());
+    EXPECT_TRUE(Shown() == before);
 }
 
 TEST_F(DataFileTest, SaveIntoMissingDirectoryCannotOpen) {
@@ -372,12 +413,13 @@ TEST_F(DataFileTest, RenameOntoADirectoryIsAWriteError) {
 TEST_F(DataFileTest, BothRefuseAtOnceWhileAnAcquisitionHoldsData) {
     const Block current = MakeBlock({0, 1}, 100, 15);
     InstallBlock(current);
+    const PanelView before = Shown();
     AcquisitionBusy = 1;
     Save();
     Load();
     EXPECT_EQ(Messages(), (std::vector<std::string>{kBusy, kBusy}));
     EXPECT_TRUE(ui_testing::TakeFileDialogs().empty());
-    EXPECT_TRUE(TakeDrawCalls().empty());
+    EXPECT_TRUE(Shown() == before);
     EXPECT_TRUE(CaptureBlock() == current);
 }
 
