@@ -14,15 +14,21 @@
 #include "platform/ui/dispatch.h"
 #include "platform/ui/graph_state.h"
 #include "platform/ui/indicators.h"
+#include "platform/ui/testing_state.h"
 #include "platform/ui/timer_control.h"
 
 namespace qarn_ui {
 namespace {
 
-// A person picks a colour; the control commits only when the dialog is accepted.
+// A person picks a colour; the control commits only when the dialog is accepted. Under
+// test no dialog opens and the click commits the colour the control holds.
 void ChooseColor(int panel, int number) {
     Control *control = FindControl(panel, number);
     if (control == nullptr) return;
+    if (Testing()) {
+        Commit(panel, number);
+        return;
+    }
     const int old = control->color;
     QColor chosen;
     {

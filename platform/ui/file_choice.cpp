@@ -10,11 +10,11 @@
 namespace qarn_ui {
 
 QString ExtensionOf(const QString &fileSpec) {
-    const QString spec = fileSpec.trimmed();
-    const qsizetype star = spec.lastIndexOf(QLatin1Char('*'));
-    const QString tail = spec.mid(star + 1);
+    const QString pattern = fileSpec.trimmed();
+    const qsizetype star = pattern.lastIndexOf(QLatin1Char('*'));
+    const QString tail = pattern.mid(star + 1);
     if (tail.size() < 2 || !tail.startsWith(QLatin1Char('.'))) return QString();
-    for (QChar c : spec.mid(star + 2))
+    for (QChar c : pattern.mid(star + 2))
         if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char(';') ||
             c == QLatin1Char('/') || c.isSpace())
             return QString();

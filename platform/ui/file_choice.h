@@ -5,7 +5,7 @@
 
 namespace qarn_ui {
 
-// ".dat" of "*.dat"; empty when the spec names no single extension.
+// ".dat" of "*.dat"; empty when the pattern names no single extension.
 QString ExtensionOf(const QString &fileSpec);
 // Applies the extension rule, refuses a path too long for the caller's buffer (with a
 // message) and fills pathName. Returns a VAL_..._SELECTED result.

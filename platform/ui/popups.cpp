@@ -91,24 +91,24 @@ int FileSelectPopup(const char *defaultDirectory, const char *defaultFileSpec,
     const QString directory = defaultDirectory == nullptr || defaultDirectory[0] == '\0'
                                   ? QDir::currentPath()
                                   : QFile::decodeName(defaultDirectory);
-    const QString spec = QString::fromUtf8(defaultFileSpec == nullptr ? "" : defaultFileSpec);
+    const QString pattern = QString::fromUtf8(defaultFileSpec == nullptr ? "" : defaultFileSpec);
     const bool save = buttonLabel == VAL_SAVE_BUTTON;
 
     QString path;
     if (Testing()) {
-        RecordFileDialog({title == nullptr ? "" : title,
-                          defaultDirectory == nullptr ? "" : defaultDirectory, spec.toStdString(),
-                          buttonLabel, restrictExtension, allowMakeDirectory});
+        RecordFileDialog(
+            {title == nullptr ? "" : title, defaultDirectory == nullptr ? "" : defaultDirectory,
+             pattern.toStdString(), buttonLabel, restrictExtension, allowMakeDirectory});
         const FileAnswer answer = TakeFileAnswer();
         if (!answer.cancel && !answer.path.empty())
             path = QDir(directory).absoluteFilePath(QFile::decodeName(answer.path.c_str()));
     } else {
         ModalScope modal;
-        path =
-            AskPerson(QString::fromUtf8(title == nullptr ? "" : title), directory,
-                      Filters(spec, QString::fromUtf8(fileTypeList == nullptr ? "" : fileTypeList),
-                              restrictExtension != 0),
-                      buttonLabel, restrictDirectory != 0, allowMakeDirectory != 0);
+        path = AskPerson(
+            QString::fromUtf8(title == nullptr ? "" : title), directory,
+            Filters(pattern, QString::fromUtf8(fileTypeList == nullptr ? "" : fileTypeList),
+                    restrictExtension != 0),
+            buttonLabel, restrictDirectory != 0, allowMakeDirectory != 0);
     }
-    return ConcludeChoice(path, save, ExtensionOf(spec), restrictExtension != 0, pathName);
+    return ConcludeChoice(path, save, ExtensionOf(pattern), restrictExtension != 0, pathName);
 }

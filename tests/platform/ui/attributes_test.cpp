@@ -1,8 +1,11 @@
 // Control attributes, and the test hooks that work controls as a person would.
 #include <QAbstractButton>
+#include <QApplication>
+#include <QColorDialog>
 #include <QDoubleSpinBox>
 #include <QImage>
 #include <QLabel>
+#include <QTimer>
 
 #include "tests/platform/ui/ui_fixture.h"
 
@@ -44,6 +47,31 @@ TEST_F(AttributesTest, AColourControlHoldsItsColourAsValueAndAttribute) {
     GetCtrlVal(panel_, T_COLOR, &value);
     EXPECT_EQ(value, 0xFFFF00);
     EXPECT_TRUE(ui_testing::Widget(panel_, T_COLOR)->styleSheet().contains("#ffff00"));
+}
+
+TEST_F(AttributesTest, AClickedColourControlCommitsOnlyAColourChosenInItsDialog) {
+    ui_testing::EnableTesting(false);
+    auto *button = WidgetOf<QAbstractButton>(panel_, T_COLOR);
+    for (bool accept : {false, true}) {
+        QTimer::singleShot(50, [accept] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *dialog = qobject_cast<QColorDialog *>(w);
+                if (dialog == nullptr || !dialog->isVisible()) continue;
+                dialog->setCurrentColor(QColor(0, 255, 0));
+                if (accept)
+                    dialog->accept();
+                else
+                    dialog->reject();
+            }
+        });
+        button->click();
+    }
+    ui_testing::EnableTesting(true);
+    ASSERT_EQ(gCommits.size(), 1u);
+    EXPECT_EQ(gCommits[0].control, T_COLOR);
+    int value = 0;
+    GetCtrlVal(panel_, T_COLOR, &value);
+    EXPECT_EQ(value, 0x00FF00);
 }
 
 TEST_F(AttributesTest, PrecisionSetsTheDecimalsOfADoubleNumeric) {

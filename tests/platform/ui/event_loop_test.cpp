@@ -39,6 +39,26 @@ TEST_F(EventLoopTest, AQuitWithNoLoopRunningIsNotKeptForTheNextOne) {
     EXPECT_EQ(RunUserInterface(), 8);
 }
 
+TEST_F(EventLoopTest, ClosingTheLastPanelWindowEndsTheLoopsAndAPopupWindowItsPopup) {
+    ui_testing::EnableTesting(false);
+    const int second = LoadPanel(0, PanelFile(), kSecondPanel);
+    QWidget *main = ui_testing::Widget(panel_, T_INT)->window();
+    QWidget *popup = ui_testing::Widget(second, S_VALUE)->window();
+    DisplayPanel(panel_);
+    InstallPopup(second);
+    QTimer::singleShot(0, [popup, main] {
+        popup->close();
+        main->close();
+    });
+    QTimer watchdog;
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QuitUserInterface(-99); });
+    watchdog.start(3000);
+    EXPECT_EQ(RunUserInterface(), 0);
+    EXPECT_EQ(RemovePopup(0), UIE_NO_POPUP);
+    ui_testing::EnableTesting(true);
+    DiscardPanel(second);
+}
+
 TEST_F(EventLoopTest, ProcessSystemEventsRunsWhatIsPendingAndReturns) {
     auto *button = WidgetOf<QAbstractButton>(panel_, T_COMMAND);
     QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
