@@ -15,6 +15,7 @@
 #include "storage/data_file.h"
 #include "tests/storage/le_pack.h"
 #include "tests/storage/storage_fixture.h"
+#include "tests/support/program_env.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ std::string CurrentDirectory() {
 class DataFileTest : public StorageTest {
   protected:
     void SetUp() override {
-        ASSERT_GT(LoadMainPanel(), 0);
+        ASSERT_GT(testsupport::LoadMainPanel(), 0);
         StorageTest::SetUp();
         // Whatever lies beyond the block must never reach a file.
         std::fill(Data, Data + kDataCapacity, std::int16_t{0x5A5A});

@@ -1,35 +1,15 @@
 #include "tests/storage/storage_fixture.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 
-#include "app/callback_table.h"
 #include "app/shared_state.h"
-#include "app/startup_buffers.h"
-#include "display/main_panel_controls.h"
-#include "platform/ui/ui.h"
 #include "storage/atomic_file.h"
 #include "tests/storage/settings_values.h"
-
-void PrepareProgramOnce() {
-    static bool prepared = false;
-    if (prepared) return;
-    prepared = true;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    ui_testing::EnableTesting(true);
-    RegisterProgramCallbacks();
-    AllocateBuffers();
-}
-
-int LoadMainPanel() {
-    PrepareProgramOnce();
-    ManualPanelHandle = LoadPanel(0, QARN_PANEL_FILE, MAIN_PANEL);
-    return ManualPanelHandle;
-}
+#include "tests/support/program_env.h"
 
 void StorageTest::SetUp() {
-    PrepareProgramOnce();
+    testsupport::PrepareProgram();
     ui_testing::TakeMessages();
     ui_testing::TakeFileDialogs();
     atomic_file_calls = DefaultAtomicFileCalls();

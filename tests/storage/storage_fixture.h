@@ -10,11 +10,6 @@
 #include "platform/ui/ui_testing.h"
 #include "tests/support/temp_dir.h"
 
-// Once per process, as start-up does: test mode, callbacks, buffers.
-void PrepareProgramOnce();
-// A fresh main panel from the program's panel file in ManualPanelHandle.
-int LoadMainPanel();
-
 class StorageTest : public ::testing::Test {
   protected:
     void SetUp() override;
