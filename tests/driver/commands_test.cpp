@@ -86,7 +86,7 @@ const CommandCase kCases[] = {
 
 class CommandBytesTest : public DriverTest, public ::testing::WithParamInterface<CommandCase> {};
 
-TEST_P(CommandBytesTest, SendsTheDocumentedRequests) {
+TEST_P(CommandBytesTest, SendsItsRequestRecords) {
     StartModule();
     const CommandCase &c = GetParam();
     EXPECT_EQ(c.send(), 0);

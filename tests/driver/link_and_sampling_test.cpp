@@ -9,7 +9,6 @@
 #include "display/main_panel_controls.h"
 #include "driver/link_test.h"
 #include "platform/ui/ui.h"
-#include "platform/ui/ui_testing.h"
 #include "tests/driver/driver_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "wrapper/qarn_commands.h"
