@@ -22,10 +22,12 @@ QColor Rgb(int rgb) {
 }  // namespace
 
 void SetWidgetText(QWidget *widget, const QString &text) {
-    if (auto *edit = qobject_cast<QLineEdit *>(widget))
+    if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
         edit->setText(text);
-    else if (auto *label = qobject_cast<QLabel *>(widget))
+        edit->setCursorPosition(0);  // a long message reads from its start
+    } else if (auto *label = qobject_cast<QLabel *>(widget)) {
         label->setText(text);
+    }
 }
 
 QString WidgetText(QWidget *widget) {
