@@ -47,9 +47,11 @@ StreamEvents Stream::Start(const ADC_PARS_QARN &pars, std::uint8_t inputs, std::
     return events;
 }
 
+// A stop ends the stream: what was not read by then is dropped, so a read queued
+// before the next start can only get samples of that next stream.
 void Stream::Stop() {
-    if (state_ == StreamState::Running && unpaced_) owed_ = delivered_;
-    if (state_ != StreamState::Running && state_ != StreamState::Stopped) owed_ = delivered_ = 0;
+    if (state_ == StreamState::Running || state_ == StreamState::Stopped) delivered_ = owed_;
+    else owed_ = delivered_ = 0;
     state_ = StreamState::Stopped;
 }
 

@@ -89,15 +89,15 @@ TEST_F(StreamTest, OverflowLosesTheOldestWholeFramesBeyondFifoAndQueuedReads) {
     EXPECT_EQ(stream.Advance(kT0 + 1000 * kMs, pending).lost, 0u);
 }
 
-TEST_F(StreamTest, StopKeepsWhatWasProducedAndAStartBeginsAgain) {
+TEST_F(StreamTest, StopDropsWhatWasNotReadAndAStartBeginsAgain) {
     Stream stream(sampler_, false);
     stream.Start(Pars({0}), 0, kT0);
     stream.Advance(kT0 + kMs, 0);
+    ASSERT_EQ(stream.Available(), 121u);
     stream.Stop();
     stream.Advance(kT0 + 50 * kMs, 0);
-    EXPECT_EQ(stream.Available(), 121u);
+    EXPECT_EQ(stream.Available(), 0u);
     EXPECT_FALSE(stream.DueNs(200));
-    Take(stream, 100);
     stream.Start(Pars({0}), 0, kT0 + 60 * kMs);
     stream.Advance(kT0 + 60 * kMs, 0);
     EXPECT_EQ(stream.Available(), 1u);

@@ -110,7 +110,7 @@ TEST(StreamingTest, UnreadSamplesBeyondTheFifoAreLostAndCounted) {
     for (std::size_t i = 1; i < codes.size(); ++i) ASSERT_EQ(codes[i], CounterCode(total + i));
 }
 
-TEST(StreamingTest, StopKeepsWhatWasProducedReadable) {
+TEST(StreamingTest, StopDropsWhatWasNotReadAndAReadWaitsForTheNextStream) {
     EmulatorProcess emulator({"--signal", "0:counter"});
     ASSERT_TRUE(emulator.ready());
     RawClient client(emulator.socketPath());
@@ -118,11 +118,15 @@ TEST(StreamingTest, StopKeepsWhatWasProducedReadable) {
     ASSERT_EQ(client.Call(1, qarn::kCmdStartAdc, 0, 0).status, ERROR_SUCCESS);
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_EQ(client.Call(1, qarn::kCmdStopAdc, 0, 0).status, ERROR_SUCCESS);
-    client.Read(200);
-    Completion kept = client.Next();
-    ASSERT_EQ(kept.bytes, 200u);
-    EXPECT_EQ(Codes(kept.data)[0], CounterCode(0));
-    // Far more than was produced: it waits, until a pipe reset aborts it.
+    // 8,000 samples were produced and not read: none of them may reach this read.
+    const std::uint32_t waiting = client.Read(200);
+    EXPECT_FALSE(client.Next(100).received);
+    ASSERT_EQ(client.Call(1, qarn::kCmdStartAdc, 0, 0).status, ERROR_SUCCESS);
+    Completion fresh = client.Next();
+    ASSERT_EQ(fresh.id, waiting);
+    ASSERT_EQ(fresh.bytes, 200u);
+    EXPECT_EQ(Codes(fresh.data)[0], CounterCode(0));
+    ASSERT_EQ(client.Call(1, qarn::kCmdStopAdc, 0, 0).status, ERROR_SUCCESS);
     const std::uint32_t big = client.Read(4'000'000);
     EXPECT_FALSE(client.Next(100).received);
     client.Control(qarn::CTL_PIPE_RESET, {}, {});
