@@ -168,8 +168,8 @@ TEST_F(RunControlTest, ATickDuringALargeRunStartsNothing) {
     RunType = 1;
     LoopsN = 0;
     QTimer::singleShot(300, [] { ui_testing::Tick(ManualPanelHandle, kTimer); });
-    ui_testing::Tick(ManualPanelHandle, kTimer);
-    EXPECT_EQ(LoopsN, 1u) << "only the outer pass counted";
+    RunSoft();
+    EXPECT_EQ(LoopsN, 0u) << "the tick during the run passed nothing";
     EXPECT_EQ(testsupport::TraceLines(Trace(), {"in=" + testsupport::RequestHex(0, qarn::kCmdStartAdc, 0)}).size(),
               1u);
     RunMode = 0;

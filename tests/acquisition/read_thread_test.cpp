@@ -1,0 +1,140 @@
+// The read thread on its own against an emulated module: two requests in flight, every
+// block in Data in order, and each way it ends. Built without the toolkit so that the
+// thread sanitizer sees the thread and its waiting side.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "acquisition/read_thread.h"
+#include "app/shared_state.h"
+#include "tests/support/emulator_process.h"
+#include "tests/support/trace_tools.h"
+#include "wrapper/qarn_commands.h"
+
+namespace {
+
+int CounterCode(std::size_t frame) { return static_cast<int>(frame % 4096) - 2048; }
+
+class ReadThreadTest : public ::testing::Test {
+protected:
+    // An emulator whose channels all count, the module open and set to `channels`
+    // channels at 400 kHz.
+    void Start(std::vector<std::string> extra, int channels) {
+        std::vector<std::string> args;
+        for (int c = 0; c < 8; ++c) {
+            args.push_back("--signal");
+            args.push_back(std::to_string(c) + ":counter");
+        }
+        args.insert(args.end(), extra.begin(), extra.end());
+        emulator_ = std::make_unique<testsupport::EmulatorProcess>(args);
+        ASSERT_TRUE(emulator_->ready());
+        pModule = WQarnCreateInstance();
+        ASSERT_NE(WQarnOpenOrvDevice(pModule, 0), 0);
+        ADC_PARS_QARN block{};
+        ASSERT_NE(WQarnGET_CUR_ADC_PARS(pModule, &block), 0);
+        block.ChannelsQuantity = static_cast<WORD>(channels);
+        for (int k = 0; k < channels; ++k) block.ControlTable[k] = static_cast<WORD>(k);
+        block.AdcRate = 400.0;
+        ASSERT_NE(WQarnFILL_ADC_PARS(pModule, &block), 0);
+        channels_ = channels;
+        RatekHz = 400.0;
+    }
+
+    void TearDown() override {
+        WQarnReleaseOrvDevice(pModule);
+        pModule = nullptr;
+        StopCommandFlag = 0;
+    }
+
+    // Runs the thread as the run control does: flags cleared, then polled while it works.
+    void Run(std::uint16_t blocks, int stopAfterBlocks = -1) {
+        data_.assign(std::size_t(blocks) * DataStep, 0);
+        NDataBlock = blocks;
+        GlobalPtr = data_.data();
+        ReadThreadErrorNumber = 0;
+        IsReadThreadComplete = 0;
+        BlocksDone = 0;
+        DWORD tid = 0;
+        HANDLE thread = CreateThread(nullptr, 8192, AdcReadThread, nullptr, 0, &tid);
+        ASSERT_NE(thread, nullptr);
+        bool stopAsked = false;
+        while (IsReadThreadComplete == 0) {
+            if (!stopAsked && stopAfterBlocks >= 0 && BlocksDone >= unsigned(stopAfterBlocks)) {
+                StopCommandFlag = 1;
+                stopAsked = true;
+            }
+            Sleep(5);
+        }
+        EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+        CloseHandle(thread);
+    }
+
+    void ExpectCounting(std::size_t samples) {
+        for (std::size_t s = 0; s < samples; ++s)
+            ASSERT_EQ(data_[s], CounterCode(s / std::size_t(channels_))) << "sample " << s;
+    }
+
+    std::unique_ptr<testsupport::EmulatorProcess> emulator_;
+    std::vector<std::int16_t> data_;
+    int channels_ = 1;
+};
+
+TEST_F(ReadThreadTest, EveryBlockLandsInOrder) {
+    for (int channels : {1, 3, 8}) {
+        Start({}, channels);
+        for (std::uint16_t blocks : {1, 2, 9}) {
+            Run(blocks);
+            EXPECT_EQ(ReadThreadErrorNumber, 0) << channels << " channels, " << blocks << " blocks";
+            EXPECT_EQ(BlocksDone, blocks);
+            ExpectCounting(std::size_t(blocks) * DataStep);
+        }
+        TearDown();
+    }
+}
+
+TEST_F(ReadThreadTest, AStopRequestEndsTheRunAfterTheCurrentBlockAndIsConsumed) {
+    Start({}, 4);
+    Run(30, 2);
+    EXPECT_EQ(ReadThreadErrorNumber, 5);
+    EXPECT_EQ(StopCommandFlag, 0);
+    const unsigned copied = BlocksDone;
+    EXPECT_GE(copied, 2u);
+    EXPECT_LT(copied, 30u);
+    ExpectCounting(std::size_t(copied) * DataStep);
+}
+
+TEST_F(ReadThreadTest, AStopRequestMadeBeforehandEndsTheNextRunAfterItsFirstBlock) {
+    Start({}, 2);
+    StopCommandFlag = 1;
+    Run(5);
+    EXPECT_EQ(ReadThreadErrorNumber, 5);
+    EXPECT_EQ(BlocksDone, 1u);
+    EXPECT_EQ(StopCommandFlag, 0);
+}
+
+TEST_F(ReadThreadTest, EachFailureLeavesItsNumber) {
+    struct Case {
+        const char *fault;
+        unsigned short error;
+    };
+    const Case cases[] = {
+        {"refuse:stop", 1},                   // the first stop fails: nothing else happens
+        {"refuse:start", 6},
+        {"stall:read,after=2", 3},            // DataStep / 400 kHz + 2000 ms later
+        {"refuse:read,after=1", 2},           // a completion without samples
+        {"refuse:stop,after=1", 1},           // the final stop fails after a good run
+    };
+    for (const Case &c : cases) {
+        Start({"--fault", c.fault}, 1);
+        Run(4);
+        EXPECT_EQ(ReadThreadErrorNumber, c.error) << c.fault;
+        EXPECT_EQ(IsReadThreadComplete, 1);
+        if (c.error == 1 && std::string(c.fault) == "refuse:stop") {
+            EXPECT_TRUE(testsupport::TraceLines(emulator_->trace(), {"READ "}).empty());
+        }
+        TearDown();
+    }
+}
+
+}  // namespace
