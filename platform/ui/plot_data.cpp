@@ -1,51 +1,27 @@
 #include "platform/ui/plot_data.h"
 
 #include <cstdint>
-#include <vector>
 
 #include "platform/ui/ui.h"
 
 namespace qarn_ui {
 namespace {
 
-template <typename T>
-void Widen(const void *source, int count, std::vector<double> &out) {
-    const T *values = static_cast<const T *>(source);
-    for (int i = 0; i < count; ++i)
-        out[static_cast<std::size_t>(i)] = static_cast<double>(values[i]);
-}
-
-std::vector<double> ToDoubles(const void *source, int count, int type) {
-    std::vector<double> out(static_cast<std::size_t>(count));
+// Calls f with the array seen as its own element type, so that the points are built in
+// one pass with no copy in between (a redraw can plot a million of them).
+template <typename F>
+void WithType(const void *source, int type, F &&f) {
     switch (type) {
-        case VAL_CHAR:
-            Widen<std::int8_t>(source, count, out);
-            break;
-        case VAL_SHORT_INTEGER:
-            Widen<std::int16_t>(source, count, out);
-            break;
-        case VAL_INTEGER:
-            Widen<std::int32_t>(source, count, out);
-            break;
-        case VAL_FLOAT:
-            Widen<float>(source, count, out);
-            break;
-        case VAL_DOUBLE:
-            Widen<double>(source, count, out);
-            break;
-        case VAL_UNSIGNED_SHORT_INTEGER:
-            Widen<std::uint16_t>(source, count, out);
-            break;
-        case VAL_UNSIGNED_INTEGER:
-            Widen<std::uint32_t>(source, count, out);
-            break;
-        case VAL_UNSIGNED_CHAR:
-            Widen<std::uint8_t>(source, count, out);
-            break;
-        default:
-            break;
+        case VAL_CHAR: f(static_cast<const std::int8_t *>(source)); break;
+        case VAL_SHORT_INTEGER: f(static_cast<const std::int16_t *>(source)); break;
+        case VAL_INTEGER: f(static_cast<const std::int32_t *>(source)); break;
+        case VAL_FLOAT: f(static_cast<const float *>(source)); break;
+        case VAL_DOUBLE: f(static_cast<const double *>(source)); break;
+        case VAL_UNSIGNED_SHORT_INTEGER: f(static_cast<const std::uint16_t *>(source)); break;
+        case VAL_UNSIGNED_INTEGER: f(static_cast<const std::uint32_t *>(source)); break;
+        case VAL_UNSIGNED_CHAR: f(static_cast<const std::uint8_t *>(source)); break;
+        default: break;
     }
-    return out;
 }
 
 }  // namespace
@@ -56,21 +32,24 @@ bool IsDataType(int type) {
 
 QVector<QCPGraphData> WaveformPoints(const void *y, int count, int type, double gain, double offset,
                                      double x0, double dx) {
-    const std::vector<double> values = ToDoubles(y, count, type);
-    QVector<QCPGraphData> points(count);
-    for (int i = 0; i < count; ++i)
-        points[i] = QCPGraphData(x0 + i * dx, values[static_cast<std::size_t>(i)] * gain + offset);
+    QVector<QCPGraphData> points;
+    points.reserve(count);
+    WithType(y, type, [&](const auto *values) {
+        for (int i = 0; i < count; ++i)
+            points.append(QCPGraphData(x0 + i * dx, static_cast<double>(values[i]) * gain + offset));
+    });
     return points;
 }
 
 QVector<QCPGraphData> XYPoints(const void *x, const void *y, int count, int xType, int yType) {
-    const std::vector<double> xs = ToDoubles(x, count, xType);
-    const std::vector<double> ys = ToDoubles(y, count, yType);
-    QVector<QCPGraphData> points(count);
-    for (int i = 0; i < count; ++i) {
-        const auto k = static_cast<std::size_t>(i);
-        points[i] = QCPGraphData(xs[k], ys[k]);
-    }
+    QVector<QCPGraphData> points;
+    points.reserve(count);
+    WithType(x, xType, [&](const auto *xs) {
+        WithType(y, yType, [&](const auto *ys) {
+            for (int i = 0; i < count; ++i)
+                points.append(QCPGraphData(static_cast<double>(xs[i]), static_cast<double>(ys[i])));
+        });
+    });
     return points;
 }
 

@@ -5,11 +5,6 @@
 #include "display/main_panel_controls.h"
 #include "platform/ui/ui.h"
 
-// Read by the leak checker when the tests run under it: the font configuration that Qt's
-// start-up loads keeps a few blocks for the life of the process, none of them ours.
-extern "C" const char *__lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
-}
 
 void EnsureWorkBuffers() {
     ui_testing::EnableTesting(true);  // a failed allocation answers with a message box

@@ -14,11 +14,6 @@
 #include "platform/ui/ui_testing.h"
 #include "wrapper/qarn_commands.h"
 
-// Read by the leak checker: the font configuration that Qt loads keeps a few blocks for
-// the life of the process, none of them ours.
-extern "C" const char *__lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
-}
 
 namespace drivertest {
 namespace {

@@ -17,11 +17,6 @@
 #include "tests/support/emulator_process.h"
 #include "wrapper/qarn_commands.h"
 
-// Read by the leak checker: the font configuration that Qt loads keeps a few blocks for
-// the life of the process, none of them ours.
-extern "C" const char *__lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
-}
 
 namespace {
 

@@ -8,11 +8,6 @@
 #include "tests/storage/settings_values.h"
 #include "tests/support/program_env.h"
 
-// Read by the leak checker: the font configuration that Qt loads keeps a few blocks for
-// the life of the process, none of them ours.
-extern "C" const char *__lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
-}
 
 void StorageTest::SetUp() {
     testsupport::PrepareProgram();

@@ -4,11 +4,6 @@
 #include <QEvent>
 #include <QTimer>
 
-// Read by the leak checker: the font configuration that Qt loads keeps a few blocks for
-// the life of the process, none of them ours.
-extern "C" const char *__lsan_default_suppressions() {
-    return "leak:libfontconfig\n";
-}
 
 namespace uitest {
 
