@@ -24,6 +24,21 @@ QCPRange BarGraph::getValueRange(bool &foundRange, QCP::SignDomain inSignDomain,
     return range;
 }
 
+QCPRange BarGraph::getKeyRange(bool &foundRange, QCP::SignDomain inSignDomain) const {
+    QCPRange range = QCPGraph::getKeyRange(foundRange, inSignDomain);
+    if (!foundRange || inSignDomain != QCP::sdBoth || dataCount() > kSparsePoints) return range;
+    double spacing = std::numeric_limits<double>::infinity();
+    for (auto it = mDataContainer->constBegin(); it + 1 < mDataContainer->constEnd(); ++it) {
+        const double gap = (it + 1)->key - it->key;
+        if (gap > 0.0 && gap < spacing) spacing = gap;
+    }
+    if (!std::isinf(spacing)) {
+        range.lower -= spacing / 2.0;
+        range.upper += spacing / 2.0;
+    }
+    return range;
+}
+
 void BarGraph::draw(QCPPainter *painter) {
     QCPAxis *keyAxis = mKeyAxis.data();
     QCPAxis *valueAxis = mValueAxis.data();

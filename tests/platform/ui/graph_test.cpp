@@ -218,5 +218,15 @@ TEST_F(GraphTest, AnAutoscaledAxisSpansEveryPlot) {
     EXPECT_EQ(SetAxisScalingMode(panel_, T_GRAPH, VAL_XAXIS, 5, 0, 1), UIE_BAD_VALUE_KIND);
 }
 
+TEST_F(GraphTest, AnAutoscaledAxisShowsTheEndBarsOfASparseBarPlotWhole) {
+    ASSERT_EQ(SetAxisScalingMode(panel_, T_GRAPH, VAL_XAXIS, VAL_AUTOSCALE, 0, 0), 0);
+    const double x[] = {-800.5, -600.5, -400.5};
+    const int y[] = {5, 9, 2};
+    PlotXY(panel_, T_GRAPH, x, y, 3, VAL_DOUBLE, VAL_INTEGER, VAL_VERTICAL_BAR, 0, 0, 1, 0xFFFF00);
+    const auto axis = Axis(panel_, T_GRAPH, VAL_XAXIS);
+    EXPECT_DOUBLE_EQ(axis.min, -900.5);
+    EXPECT_DOUBLE_EQ(axis.max, -300.5);
+}
+
 }  // namespace
 }  // namespace uitest
