@@ -5,8 +5,6 @@
 // 2 pi, so the windows do not close exactly on a full period. Kept as it always was, so
 // spectra compare with those taken before.
 constexpr double kWindowPhase1 = 6.28;
-constexpr double kWindowPhase2 = 12.56;
-constexpr double kWindowPhase3 = 18.84;
 
 // Types: 0 rectangular, 1 Hann, 2 Hamming, 3 Blackman, 4 triangular,
 // 5 4-term Blackman-Harris (the one the spectrum uses). Any other type leaves w alone.

@@ -33,6 +33,22 @@ void UpdateLegend(Graph &graph) {
     graph.plot->legend->setVisible(named);
 }
 
+constexpr std::size_t kSpareLimit = 16;
+
+// The storage of a deleted plot, or a new one.
+QVector<QCPGraphData> TakeSpare(Graph &graph) {
+    if (graph.spare.empty()) return {};
+    QVector<QCPGraphData> storage = std::move(graph.spare.back());
+    graph.spare.pop_back();
+    return storage;
+}
+
+// Once the graph is gone, the points' storage is ours alone again and can be reused.
+void Remove(Graph &graph, Plot &plot) {
+    graph.plot->removeGraph(plot.graph);
+    if (graph.spare.size() < kSpareLimit) graph.spare.push_back(std::move(plot.points));
+}
+
 int AddPlot(Graph &graph, const QVector<QCPGraphData> &points, bool sorted, int style, int color) {
     QCustomPlot *plot = graph.plot;
     QCPGraph *g = style == VAL_VERTICAL_BAR ? new BarGraph(plot->xAxis, plot->yAxis)
@@ -47,7 +63,7 @@ int AddPlot(Graph &graph, const QVector<QCPGraphData> &points, bool sorted, int 
     g->data()->set(points, sorted);
 
     const int handle = ++graph.last_plot;
-    graph.plots[handle] = Plot{style, color, g};
+    graph.plots[handle] = Plot{style, color, g, points};
     QueueReplot(graph);
     return handle;
 }
@@ -86,7 +102,8 @@ int PlotWaveform(int panel, int control, const void *y, int count, int yType, do
     if (int rc = ResolveGraph(panel, control, &graph); rc != UIE_NO_ERROR) return rc;
     if (int rc = CheckPlotArgs(count, y, yType, plotStyle, color); rc != UIE_NO_ERROR) return rc;
     if (!std::isfinite(x0) || !std::isfinite(dx)) return UIE_BAD_VALUE_KIND;
-    QVector<QCPGraphData> points = WaveformPoints(y, count, yType, yGain, yOffset, x0, dx);
+    QVector<QCPGraphData> points =
+        WaveformPoints(TakeSpare(*graph), y, count, yType, yGain, yOffset, x0, dx);
     if (dx < 0.0) std::reverse(points.begin(), points.end());
     return AddPlot(*graph, points, true, plotStyle, color);
 }
@@ -97,7 +114,7 @@ int PlotXY(int panel, int control, const void *x, const void *y, int count, int 
     if (int rc = ResolveGraph(panel, control, &graph); rc != UIE_NO_ERROR) return rc;
     if (int rc = CheckPlotArgs(count, y, yType, plotStyle, color); rc != UIE_NO_ERROR) return rc;
     if ((count > 0 && x == nullptr) || !IsDataType(xType)) return UIE_BAD_VALUE_KIND;
-    QVector<QCPGraphData> points = XYPoints(x, y, count, xType, yType);
+    QVector<QCPGraphData> points = XYPoints(TakeSpare(*graph), x, y, count, xType, yType);
     // A point without a place on the key axis cannot be drawn, nor sorted.
     points.erase(std::remove_if(points.begin(), points.end(),
                                 [](const QCPGraphData &p) { return std::isnan(p.key); }),
@@ -112,12 +129,12 @@ int DeleteGraphPlot(int panel, int control, int plot, int refresh) {
     if (int rc = ResolveGraph(panel, control, &graph); rc != UIE_NO_ERROR) return rc;
     if (refresh != VAL_DELAYED_DRAW && refresh != VAL_IMMEDIATE_DRAW) return UIE_BAD_VALUE_KIND;
     if (plot == VAL_ALL_PLOTS) {
-        for (auto &[handle, p] : graph->plots) graph->plot->removeGraph(p.graph);
+        for (auto &[handle, p] : graph->plots) Remove(*graph, p);
         graph->plots.clear();
     } else {
         auto it = graph->plots.find(plot);
         if (it == graph->plots.end()) return UIE_BAD_PLOT;
-        graph->plot->removeGraph(it->second.graph);
+        Remove(*graph, it->second);
         graph->plots.erase(it);
     }
     UpdateLegend(*graph);

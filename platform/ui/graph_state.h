@@ -3,6 +3,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 #include <QPointer>
 
@@ -14,6 +15,10 @@ struct Plot {
     int style = 0;
     int color = 0;
     QCPGraph *graph = nullptr;  // owned by the QCustomPlot
+    // The graph's points, shared with its data container, so that a deleted plot's
+    // storage serves the next plot: a redraw replaces a million points, and fresh
+    // memory for them each time costs more than the drawing.
+    QVector<QCPGraphData> points;
 };
 
 struct Graph {
@@ -25,6 +30,7 @@ struct Graph {
     int grid_color = 0xC8C8C8;
     int background = 0xFFFFFF;
     int extra = 0;  // ATTR_GRAPH_EXTRA, kept only to be read back
+    std::vector<QVector<QCPGraphData>> spare;  // storage of deleted plots, for reuse
 };
 
 // Sets up a freshly loaded QCustomPlot as a graph control.

@@ -30,24 +30,31 @@ bool IsDataType(int type) {
     return type >= VAL_CHAR && type <= VAL_UNSIGNED_CHAR;
 }
 
-QVector<QCPGraphData> WaveformPoints(const void *y, int count, int type, double gain, double offset,
-                                     double x0, double dx) {
-    QVector<QCPGraphData> points;
-    points.reserve(count);
+// The points are a primitive type to the container: sized at once (zeroed, no
+// constructor calls) and then written member by member.
+QVector<QCPGraphData> WaveformPoints(QVector<QCPGraphData> points, const void *y, int count, int type,
+                                     double gain, double offset, double x0, double dx) {
+    points.resize(count);
+    QCPGraphData *out = points.data();
     WithType(y, type, [&](const auto *values) {
-        for (int i = 0; i < count; ++i)
-            points.append(QCPGraphData(x0 + i * dx, static_cast<double>(values[i]) * gain + offset));
+        for (int i = 0; i < count; ++i) {
+            out[i].key = x0 + i * dx;
+            out[i].value = static_cast<double>(values[i]) * gain + offset;
+        }
     });
     return points;
 }
 
-QVector<QCPGraphData> XYPoints(const void *x, const void *y, int count, int xType, int yType) {
-    QVector<QCPGraphData> points;
-    points.reserve(count);
+QVector<QCPGraphData> XYPoints(QVector<QCPGraphData> points, const void *x, const void *y, int count,
+                               int xType, int yType) {
+    points.resize(count);
+    QCPGraphData *out = points.data();
     WithType(x, xType, [&](const auto *xs) {
         WithType(y, yType, [&](const auto *ys) {
-            for (int i = 0; i < count; ++i)
-                points.append(QCPGraphData(static_cast<double>(xs[i]), static_cast<double>(ys[i])));
+            for (int i = 0; i < count; ++i) {
+                out[i].key = static_cast<double>(xs[i]);
+                out[i].value = static_cast<double>(ys[i]);
+            }
         });
     });
     return points;

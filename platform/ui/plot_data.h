@@ -6,9 +6,11 @@
 namespace qarn_ui {
 
 bool IsDataType(int type);
-// x = x0 + i * dx, y = value * gain + offset.
-QVector<QCPGraphData> WaveformPoints(const void *y, int count, int type, double gain, double offset,
-                                     double x0, double dx);
-QVector<QCPGraphData> XYPoints(const void *x, const void *y, int count, int xType, int yType);
+// x = x0 + i * dx, y = value * gain + offset. The points are written into `storage`,
+// whose memory is reused when it is not shared.
+QVector<QCPGraphData> WaveformPoints(QVector<QCPGraphData> storage, const void *y, int count, int type,
+                                     double gain, double offset, double x0, double dx);
+QVector<QCPGraphData> XYPoints(QVector<QCPGraphData> storage, const void *x, const void *y, int count,
+                               int xType, int yType);
 
 }  // namespace qarn_ui

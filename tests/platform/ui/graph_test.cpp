@@ -218,6 +218,22 @@ TEST_F(GraphTest, AnAutoscaledAxisSpansEveryPlot) {
     EXPECT_EQ(SetAxisScalingMode(panel_, T_GRAPH, VAL_XAXIS, 5, 0, 1), UIE_BAD_VALUE_KIND);
 }
 
+TEST_F(GraphTest, APlotAfterADeleteShowsOnlyItsOwnPoints) {
+    // The storage of deleted plots is reused: nothing of an earlier plot may show through.
+    Wave(std::vector<double>(100, 7.0));
+    Wave(std::vector<double>(30, 8.0));
+    DeleteGraphPlot(panel_, T_GRAPH, VAL_ALL_PLOTS, VAL_DELAYED_DRAW);
+    Wave({1, 2, 3});
+    const double x[] = {5, 6};
+    const short y[] = {-1, -2};
+    PlotXY(panel_, T_GRAPH, x, y, 2, VAL_DOUBLE, VAL_SHORT_INTEGER, VAL_THIN_LINE, 0, 0, 1, 0);
+    const auto plots = Plots(panel_, T_GRAPH);
+    ASSERT_EQ(plots.size(), 2u);
+    EXPECT_EQ(plots[0].y, (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(plots[1].x, (std::vector<double>{5, 6}));
+    EXPECT_EQ(plots[1].y, (std::vector<double>{-1, -2}));
+}
+
 TEST_F(GraphTest, AnAutoscaledAxisShowsTheEndBarsOfASparseBarPlotWhole) {
     ASSERT_EQ(SetAxisScalingMode(panel_, T_GRAPH, VAL_XAXIS, VAL_AUTOSCALE, 0, 0), 0);
     const double x[] = {-800.5, -600.5, -400.5};
