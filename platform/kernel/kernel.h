@@ -88,7 +88,7 @@ void Sleep(DWORD milliseconds);
 BOOL CloseHandle(HANDLE object);
 
 // Opens device object NAME for the path "\\.\NAME" (the socket NAME in the device
-// directory, see device_dir.h). Any other path fails with ERROR_FILE_NOT_FOUND.
+// directory, see device_link.h). Any other path fails with ERROR_FILE_NOT_FOUND.
 HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPVOID securityAttributes,
                    DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile);
 
