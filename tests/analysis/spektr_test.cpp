@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "analysis/snr.h"
-#include "analysis/spectrum.h"
+#include "analysis/spektr.h"
 #include "analysis/window.h"
 #include "app/shared_state.h"
 #include "display/main_panel_controls.h"

@@ -1,4 +1,4 @@
-#include "analysis/spectrum.h"
+#include "analysis/spektr.h"
 
 #include <cmath>
 

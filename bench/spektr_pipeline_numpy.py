@@ -1,12 +1,12 @@
 #!/usr/bin/python3
-"""The spectrum view's computation in numpy, as a yardstick for spectrum_pipeline_bench.
+"""The spectrum view's computation in numpy, as a yardstick for spektr_pipeline_bench.
 
 Same record, same steps: the 4-term Blackman-Harris window with the 6.28 phase constant,
 a complex FFT of the whole record, amplitudes |X[k]| / (N / 2) for k < N / 2, decibels
 against the largest bin with a -200 dB floor, and the SNR band sums (line band P-6..P+6,
 bins from 10 up). Prints the median of repeated timings per N in microseconds.
 
-Usage: spectrum_pipeline_numpy.py [repeats]   (Debian's python3-numpy)
+Usage: spektr_pipeline_numpy.py [repeats]   (Debian's python3-numpy)
 """
 import sys
 import timeit

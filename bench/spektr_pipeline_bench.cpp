@@ -5,13 +5,13 @@
 #include <cmath>
 #include <vector>
 
-#include "analysis/spectrum.h"
+#include "analysis/spektr.h"
 #include "app/shared_state.h"
 #include "app/startup_buffers.h"
 
 namespace {
 
-// A tone with a little pattern on it, rounded to codes; spectrum_pipeline_numpy.py
+// A tone with a little pattern on it, rounded to codes; spektr_pipeline_numpy.py
 // transforms the same record.
 double BenchSample(int i) {
     return std::floor(1000.0 * std::sin(0.05 * i) + 0.5) + (i % 7);
