@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "acquisition/single_sample.h"
-#include "analysis/spectrum.h"
+#include "analysis/spektr.h"
 #include "analysis/statistics_view.h"
 #include "app/shared_state.h"
 #include "display/draw.h"
