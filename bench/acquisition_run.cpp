@@ -79,7 +79,7 @@ void LoopedStreaming(double seconds) {
 bool EveryFrameCounts(int points, int channels) {
     for (int i = 0; i < points; ++i)
         for (int k = 0; k < channels; ++k)
-            if (Data[i * channels + k] != i % 4096 - 2048) return false;
+            if (Data[i * channels + k] != testsupport::CounterCode(i)) return false;
     return true;
 }
 

@@ -75,7 +75,7 @@ double WrapperSamplesPerSecond(QarnModuleInterface *module, std::size_t blocks) 
     WQarnSTOP_ADC(module);
     const auto start = Clock::now();
     bool ok = queue(0) && WQarnSTART_ADC(module);
-    std::int32_t expected = 0;  // frame number of the next sample
+    std::uint64_t expected = 0;  // frame number of the next sample
     for (std::size_t i = 0; ok && i < blocks; ++i) {
         const int r = int(i % 2);
         if (i + 1 < blocks) ok = queue(1 - r);
@@ -84,9 +84,9 @@ double WrapperSamplesPerSecond(QarnModuleInterface *module, std::size_t blocks) 
              GetOverlappedResult(device, &overlapped[r], &bytes, FALSE) && bytes == kBytes;
         // The first and last sample of each block are enough to see a loss.
         const std::int16_t *block = staging.data() + r * kBlock;
-        ok = ok && block[0] == expected % 4096 - 2048 &&
-             block[kBlock - 1] == (expected + std::int32_t(kBlock) - 1) % 4096 - 2048;
-        expected += std::int32_t(kBlock);
+        ok = ok && block[0] == testsupport::CounterCode(expected) &&
+             block[kBlock - 1] == testsupport::CounterCode(expected + kBlock - 1);
+        expected += kBlock;
     }
     const double seconds = Seconds(start);
     WQarnSTOP_ADC(module);

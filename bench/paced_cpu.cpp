@@ -31,7 +31,7 @@ double CpuSeconds() {
 // Frame f holds (f mod 4096) - 2048 on every channel.
 bool Continuous(const std::vector<std::int16_t> &samples) {
     for (std::size_t i = 0; i < samples.size(); ++i)
-        if (samples[i] != std::int16_t(int(i / kChannels % 4096) - 2048)) return false;
+        if (samples[i] != testsupport::CounterCode(i / kChannels)) return false;
     return true;
 }
 

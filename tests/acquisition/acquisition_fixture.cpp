@@ -40,15 +40,11 @@ void AcquisitionTest::Channels(std::initializer_list<int> channels, int points, 
 }
 
 int AcquisitionTest::StatusColor() const {
-    int color = -1;
-    GetCtrlAttribute(ManualPanelHandle, MAIN_STATUS_LED, ATTR_INDICATOR_COLOR, &color);
-    return color;
+    return testsupport::AttributeOf(ManualPanelHandle, MAIN_STATUS_LED, ATTR_INDICATOR_COLOR);
 }
 
 int AcquisitionTest::ErrorColor() const {
-    int color = -1;
-    GetCtrlAttribute(ManualPanelHandle, MAIN_ERROR_LED, ATTR_INDICATOR_COLOR, &color);
-    return color;
+    return testsupport::AttributeOf(ManualPanelHandle, MAIN_ERROR_LED, ATTR_INDICATOR_COLOR);
 }
 
 std::vector<std::string> AllCounters() {

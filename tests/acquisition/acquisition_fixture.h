@@ -27,8 +27,7 @@ protected:
     std::unique_ptr<testsupport::EmulatorProcess> emulator_;
 };
 
-// The codes the emulator's `counter` signal gives frame f.
-inline int CounterCode(int frame) { return frame % 4096 - 2048; }
+using testsupport::CounterCode;
 
 // Every channel counting, for continuity checks.
 std::vector<std::string> AllCounters();

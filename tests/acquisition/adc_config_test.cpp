@@ -8,6 +8,7 @@
 #include "display/main_panel_controls.h"
 #include "platform/ui/ui.h"
 #include "tests/acquisition/acquisition_fixture.h"
+#include "tests/support/program_env.h"
 #include "tests/support/trace_tools.h"
 #include "wrapper/qarn_commands.h"
 
@@ -112,10 +113,9 @@ TEST_F(AdcConfigTest, TheRateTextAndRealRateComeFromTheReadBack) {
     RatekHz = 119.0;
     InterKadrDelay = 0.0;
     Configure();
-    char text[256] = "";
-    GetCtrlVal(ManualPanelHandle, MAIN_RATE_TEXT, text, sizeof text);
     // 24 MHz / round(24000 / 119) = 118.81 kHz, two channels a frame.
-    EXPECT_STREQ(text, "Rate=59.41kHz (Fadc=118.81kHz, delay=0.000 ms");
+    EXPECT_EQ(testsupport::TextOf(ManualPanelHandle, MAIN_RATE_TEXT),
+              "Rate=59.41kHz (Fadc=118.81kHz, delay=0.000 ms");
     EXPECT_NEAR(RealRate, 24000.0 / 202 / 2, 1e-9);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_testing.h"
 #include "tests/acquisition/acquisition_fixture.h"
+#include "tests/support/program_env.h"
 #include "tests/support/trace_tools.h"
 #include "wrapper/qarn_commands.h"
 
@@ -32,9 +33,8 @@ TEST_F(DebugRunTest, ConvertsUntilAnyCommitAndTicksDoNotUseTheModule) {
     EXPECT_EQ(TraceLines(trace, {"in=" + RequestHex(0, qarn::kCmdStartAdc, 0)}).size(), 1u);
     EXPECT_EQ(TraceLines(trace, {"in=" + RequestHex(0, qarn::kCmdStopAdc, 0)}).size(), 1u);
     EXPECT_TRUE(TraceLines(trace, {"in=" + RequestHex(1, qarn::kCmdAdcSample, 0).substr(0, 8)}).empty());
-    char text[256] = "";
-    GetCtrlVal(ManualPanelHandle, MAIN_RATE_TEXT, text, sizeof text);
-    EXPECT_STREQ(text, "Rate=60.00kHz (Fadc=120.00kHz, delay=0.000 ms");
+    EXPECT_EQ(testsupport::TextOf(ManualPanelHandle, MAIN_RATE_TEXT),
+              "Rate=60.00kHz (Fadc=120.00kHz, delay=0.000 ms");
     EXPECT_EQ(AcquisitionBusy, 0);
     RunMode = 0;
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-int CounterCode(std::size_t frame) { return static_cast<int>(frame % 4096) - 2048; }
+using testsupport::CounterCode;
 
 class ReadThreadTest : public ::testing::Test {
 protected:

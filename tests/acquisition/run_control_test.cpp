@@ -11,6 +11,7 @@
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_testing.h"
 #include "tests/acquisition/acquisition_fixture.h"
+#include "tests/support/program_env.h"
 #include "tests/support/trace_tools.h"
 #include "wrapper/qarn_commands.h"
 
@@ -126,11 +127,9 @@ TEST_F(RunControlTest, TheLoopCountsPassesFromZero) {
     Channels({0}, 200);
     ChannelLoop = 1;
     ADCHAN_F(0, 0, EVENT_COMMIT, nullptr, 0, 0);
-    char text[64] = "";
     for (unsigned pass = 0; pass < 3; ++pass) {
         ui_testing::Tick(ManualPanelHandle, kTimer);
-        GetCtrlVal(ManualPanelHandle, MAIN_MESSAGE, text, sizeof text);
-        EXPECT_EQ(std::string(text), "Loop=" + std::to_string(pass));
+        EXPECT_EQ(testsupport::TextOf(ManualPanelHandle, MAIN_MESSAGE), "Loop=" + std::to_string(pass));
     }
     EXPECT_EQ(RunMode, 1);
     ADCHAN_F(0, 0, EVENT_COMMIT, nullptr, 0, 0);  // the same button stops it
@@ -218,16 +217,10 @@ TEST_F(RunControlTest, TheProgressOfALargeRunIsShownAndClearedAtTheEnd) {
     Start(AllCounters());
     LongRun();
     std::string seen;
-    QTimer::singleShot(500, [&] {
-        char text[128] = "";
-        GetCtrlVal(ManualPanelHandle, MAIN_PROGRESS, text, sizeof text);
-        seen = text;
-    });
+    QTimer::singleShot(500, [&] { seen = testsupport::TextOf(ManualPanelHandle, MAIN_PROGRESS); });
     RunSoft();
     EXPECT_NE(seen.find(" из 33"), std::string::npos) << seen;
-    char text[128] = "x";
-    GetCtrlVal(ManualPanelHandle, MAIN_PROGRESS, text, sizeof text);
-    EXPECT_STREQ(text, "");
+    EXPECT_EQ(testsupport::TextOf(ManualPanelHandle, MAIN_PROGRESS), "");
 }
 
 }  // namespace

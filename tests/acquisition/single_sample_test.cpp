@@ -6,6 +6,7 @@
 #include "display/main_panel_controls.h"
 #include "platform/ui/ui.h"
 #include "tests/acquisition/acquisition_fixture.h"
+#include "tests/support/program_env.h"
 
 namespace {
 
@@ -28,10 +29,8 @@ TEST(ConvertAdValueTest, CodesVoltsAndTheRest) {
 class SingleSampleTest : public AcquisitionTest {};
 
 double SampleShown(int *precision) {
-    double value = 0;
-    GetCtrlVal(ManualPanelHandle, MAIN_SAMPLE_VALUE, &value);
-    GetCtrlAttribute(ManualPanelHandle, MAIN_SAMPLE_VALUE, ATTR_PRECISION, precision);
-    return value;
+    *precision = testsupport::AttributeOf(ManualPanelHandle, MAIN_SAMPLE_VALUE, ATTR_PRECISION);
+    return testsupport::DoubleOf(ManualPanelHandle, MAIN_SAMPLE_VALUE);
 }
 
 TEST_F(SingleSampleTest, ShowsTheCodeOrTheVoltsOfTheChosenChannelAndRange) {

@@ -11,23 +11,9 @@
 
 namespace {
 
-int Dimmed(int control) {
-    int dimmed = -1;
-    GetCtrlAttribute(ManualPanelHandle, control, ATTR_DIMMED, &dimmed);
-    return dimmed;
-}
-
-int IntValue(int control) {
-    int v = -1;
-    GetCtrlVal(ManualPanelHandle, control, &v);
-    return v;
-}
-
-double DoubleValue(int control) {
-    double v = -1;
-    GetCtrlVal(ManualPanelHandle, control, &v);
-    return v;
-}
+int Dimmed(int control) { return testsupport::AttributeOf(ManualPanelHandle, control, ATTR_DIMMED); }
+int IntValue(int control) { return testsupport::IntOf(ManualPanelHandle, control); }
+double DoubleValue(int control) { return testsupport::DoubleOf(ManualPanelHandle, control); }
 
 class DrawCtrlTest : public ::testing::Test {
 protected:

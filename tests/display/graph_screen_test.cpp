@@ -18,11 +18,7 @@ using testsupport::PutBlock;
 
 std::vector<ui_testing::PlotInfo> Plots() { return ui_testing::Plots(ManualPanelHandle, MAIN_GRAPH); }
 
-int GlitchShown() {
-    int v = -1;
-    GetCtrlVal(ManualPanelHandle, MAIN_GLITCH_COUNT, &v);
-    return v;
-}
+int GlitchShown() { return testsupport::IntOf(ManualPanelHandle, MAIN_GLITCH_COUNT); }
 
 std::string AxisName(int axis) { return ui_testing::Axis(ManualPanelHandle, MAIN_GRAPH, axis).name; }
 

@@ -15,11 +15,8 @@
 namespace emutest {
 namespace {
 
+using testsupport::CounterCode;
 using testsupport::EmulatorProcess;
-
-std::int16_t CounterCode(std::size_t frame) {
-    return static_cast<std::int16_t>(int(frame % 4096) - 2048);
-}
 
 void Configure(RawClient &client, std::vector<std::uint16_t> table, double rateKhz,
                std::uint16_t inputMode = 0, std::int16_t porog = 0, std::uint16_t channel = 0) {

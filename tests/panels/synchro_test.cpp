@@ -12,11 +12,7 @@
 
 namespace {
 
-int Dimmed(int control) {
-    int dimmed = -1;
-    GetCtrlAttribute(SynchroPanelHandle, control, ATTR_DIMMED, &dimmed);
-    return dimmed;
-}
+int Dimmed(int control) { return testsupport::AttributeOf(SynchroPanelHandle, control, ATTR_DIMMED); }
 
 struct Settings {
     int mode, mask, ttlMode, channel, gain, adMode, sub1, sub2;

@@ -3,6 +3,7 @@
 // stopped with SIGTERM at the end of scope.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,12 @@
 #include "tests/support/temp_dir.h"
 
 namespace testsupport {
+
+// What the emulator's `counter` signal gives in frame f, whatever the range: written
+// here from its description, not taken from the emulator, so that tests check it.
+inline std::int16_t CounterCode(std::uint64_t frame) {
+    return static_cast<std::int16_t>(static_cast<int>(frame % 4096) - 2048);
+}
 
 class EmulatorProcess {
 public:

@@ -29,4 +29,28 @@ int LoadMainPanel() {
     return ManualPanelHandle;
 }
 
+int IntOf(int panel, int control) {
+    int value = -1;
+    GetCtrlVal(panel, control, &value);
+    return value;
+}
+
+double DoubleOf(int panel, int control) {
+    double value = -1.0;
+    GetCtrlVal(panel, control, &value);
+    return value;
+}
+
+int AttributeOf(int panel, int control, int attribute) {
+    int value = -1;
+    GetCtrlAttribute(panel, control, attribute, &value);
+    return value;
+}
+
+std::string TextOf(int panel, int control) {
+    char text[1024] = "";
+    GetCtrlVal(panel, control, text, sizeof text);
+    return text;
+}
+
 }  // namespace testsupport

@@ -16,6 +16,12 @@ int LoadMainPanel();
 // The panel file of the program.
 std::string PanelFilePath();
 
+// What a control holds or shows, read through the toolkit (-1 or empty when it fails).
+int IntOf(int panel, int control);
+double DoubleOf(int panel, int control);
+int AttributeOf(int panel, int control, int attribute);
+std::string TextOf(int panel, int control);
+
 // Puts a block into Data and its description: `points` frames of the channels set in
 // `channelOn`, sample i of column k taken from value(i, k).
 template <typename F>

@@ -49,10 +49,7 @@ struct StreamOutcome {
 // also checks each completion's status and byte count.
 StreamOutcome Stream(QarnModuleInterface *module, std::size_t blocks, DWORD timeoutMs);
 
-// The code the `counter` signal gives in frame f.
-inline std::int16_t CounterCode(std::size_t frame) {
-    return static_cast<std::int16_t>(int(frame % 4096) - 2048);
-}
+using testsupport::CounterCode;
 
 // Checks frame after frame: column k holds the counter when expected[k] is unset,
 // else that fixed code. Empty when all is well, else where it first went wrong.
