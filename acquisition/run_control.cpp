@@ -9,6 +9,7 @@
 #include "app/main_test.h"
 #include "app/shared_state.h"
 #include "display/draw.h"
+#include "display/failure_text.h"
 #include "display/main_panel_controls.h"
 #include "display/status_leds.h"
 #include "platform/ui/ui.h"
@@ -57,7 +58,7 @@ void ShowProgress(unsigned &shown) {
     shown = done;
     char text[64];
     std::snprintf(text, sizeof text, "Сбор: блок %u из %u", done, static_cast<unsigned>(NDataBlock));
-    SetCtrlVal(ManualPanelHandle, MAIN_PROGRESS, text);
+    ShowStatus(text);
 }
 
 int LargeRun() {
@@ -69,7 +70,7 @@ int LargeRun() {
     hReadThread = CreateThread(nullptr, kReadThreadStack, AdcReadThread, nullptr, 0, &tid);
     ReadTid = tid;
     if (hReadThread == nullptr) {
-        SetCtrlVal(ManualPanelHandle, MAIN_PROGRESS, "");
+        ShowStatus("");
         AcquisitionBusy = 0;
         return 1;
     }
@@ -80,7 +81,7 @@ int LargeRun() {
     }
     WaitForSingleObject(hReadThread, INFINITE);
     CloseHandle(hReadThread);
-    SetCtrlVal(ManualPanelHandle, MAIN_PROGRESS, "");
+    ShowStatus("");
     AcquisitionBusy = 0;
     return ReadThreadErrorNumber != 0 ? 1 : 0;
 }
@@ -179,7 +180,7 @@ int TIMER_F(int, int, int event, void *, int, int) {
 int RunSoft() {
     const PassSettings settings = TakeSettings();
     if (QarnSoft(settings.channelOn, settings.channelGain, settings.points, Data) != 0) {
-        ShowDeviceFailure();
+        ShowDeviceFailure(ModuleFailure("Сбор данных", GetLastError()).c_str());
     } else {
         ShowDeviceSuccess();
         Publish(settings);

@@ -1,6 +1,7 @@
 #include "acquisition/single_sample.h"
 
 #include "app/shared_state.h"
+#include "display/failure_text.h"
 #include "display/main_panel_controls.h"
 #include "display/status_leds.h"
 #include "platform/ui/ui.h"
@@ -15,7 +16,7 @@ int RunAdchan() {
     std::int16_t code = 0;
     WORD channelWord = static_cast<WORD>(ChannelAd + 64 * ChannelGain);
     if (WQarnADC_SAMPLE(pModule, &code, channelWord) == 0) {
-        ShowDeviceFailure();
+        ShowDeviceFailure(ModuleFailure("Одиночный отсчёт", GetLastError()).c_str());
         return 0;
     }
     SetCtrlAttribute(ManualPanelHandle, MAIN_SAMPLE_VALUE, ATTR_PRECISION, AdcFormat != 0 ? 4 : 0);

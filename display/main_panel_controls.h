@@ -78,8 +78,9 @@ constexpr int MAIN_CHAN_DRAW_1 = 104;
 constexpr int MAIN_CHAN_DRAW_0 = 105;
 constexpr int MAIN_GLITCH_COUNT = 106;
 constexpr int MAIN_RATE_TEXT = 107;
-// Not one of the numbered controls of the original panel: the progress of a large run.
-constexpr int MAIN_PROGRESS = 127;
+// Not one of the numbered controls of the original panel: the status line beside the
+// lights (what a running action waits for, why the last one failed).
+constexpr int MAIN_STATUS_TEXT = 127;
 
 constexpr int SYNC_AD_CHANNEL = 3;
 constexpr int SYNC_MODE = 4;

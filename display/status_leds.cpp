@@ -4,11 +4,17 @@
 #include "display/main_panel_controls.h"
 #include "platform/ui/ui.h"
 
-void ShowDeviceSuccess() {
+void ShowDeviceSuccess(const char *note) {
     SetCtrlAttribute(ManualPanelHandle, MAIN_STATUS_LED, ATTR_INDICATOR_COLOR, kColorGreen);
+    ShowStatus(note);
 }
 
-void ShowDeviceFailure() {
+void ShowDeviceFailure(const char *reason) {
     SetCtrlAttribute(ManualPanelHandle, MAIN_ERROR_LED, ATTR_INDICATOR_COLOR, kColorRed);
     SetCtrlAttribute(ManualPanelHandle, MAIN_STATUS_LED, ATTR_INDICATOR_COLOR, kColorRed);
+    ShowStatus(reason);
+}
+
+void ShowStatus(const char *text) {
+    SetCtrlVal(ManualPanelHandle, MAIN_STATUS_TEXT, text != nullptr ? text : "");
 }

@@ -14,11 +14,11 @@ namespace {
 
 constexpr double kStopSettleSeconds = 0.1;
 
-void ShowOutcome(int result) {
+void ShowOutcome(int result, const char *failure) {
     if (result == 0)
         ShowDeviceSuccess();
     else
-        ShowDeviceFailure();
+        ShowDeviceFailure(failure);
 }
 
 }  // namespace
@@ -79,12 +79,14 @@ int TEST_LINK_F(int /*panel*/, int /*control*/, int event, void * /*callbackData
 
 int TEST_RUN_F(int /*panel*/, int /*control*/, int /*event*/, void * /*callbackData*/,
                int /*eventData1*/, int /*eventData2*/) {
-    ShowOutcome(QarnSoftTestStart(ChannelOn, ChannelArrayGain, Rate, NPoints, Data));
+    ShowOutcome(QarnSoftTestStart(ChannelOn, ChannelArrayGain, Rate, NPoints, Data),
+                "Пуск теста: модуль не принял команду по прямому каналу");
     return 0;
 }
 
 int TEST_STOP_F(int /*panel*/, int /*control*/, int /*event*/, void * /*callbackData*/,
                 int /*eventData1*/, int /*eventData2*/) {
-    ShowOutcome(QarnSoftTestStop(ChannelOn, ChannelArrayGain, Rate, NPoints, Data));
+    ShowOutcome(QarnSoftTestStop(ChannelOn, ChannelArrayGain, Rate, NPoints, Data),
+                "Стоп теста: модуль не принял команду по прямому каналу");
     return 0;
 }

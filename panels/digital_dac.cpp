@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "app/shared_state.h"
+#include "display/failure_text.h"
 #include "display/main_panel_controls.h"
 #include "display/status_leds.h"
 #include "platform/ui/ui.h"
@@ -24,7 +25,7 @@ int GET_TTL_F(int /*panel*/, int /*control*/, int event, void * /*callbackData*/
     std::int16_t lines = 0;
     // WORD and int16 may alias; the word is read as signed and widened with its sign.
     if (!WQarnTTL_IN(pModule, reinterpret_cast<WORD *>(&lines))) {
-        ShowDeviceFailure();
+        ShowDeviceFailure(ModuleFailure("Чтение цифровых входов", GetLastError()).c_str());
         return 0;
     }
     const int word = lines;
@@ -44,7 +45,7 @@ int PUT_TTL_F(int /*panel*/, int /*control*/, int event, void * /*callbackData*/
         if (on != 0) word |= 1 << i;
     }
     if (!WQarnTTL_OUT(pModule, static_cast<WORD>(word))) {
-        ShowDeviceFailure();
+        ShowDeviceFailure(ModuleFailure("Установка цифровых выходов", GetLastError()).c_str());
         return 0;
     }
     ShowDeviceSuccess();
@@ -59,13 +60,13 @@ int DAC_F(int /*panel*/, int /*control*/, int event, void * /*callbackData*/, in
     GetCtrlVal(ManualPanelHandle, MAIN_DAC_VALUE, &v);
     // NaN fails both comparisons; anything outside has no 64-bit integer to truncate to.
     if (!(v >= kInt64Lowest && v < kInt64End)) {
-        ShowDeviceFailure();
+        ShowDeviceFailure("Код ЦАП должен быть числом");
         return 0;
     }
     const auto wide = static_cast<std::int64_t>(v);
     std::int16_t code = static_cast<std::int16_t>(static_cast<std::uint16_t>(wide & 0xFFFF));
     if (!WQarnDAC_SAMPLE(pModule, &code, kDacNumber)) {
-        ShowDeviceFailure();
+        ShowDeviceFailure(ModuleFailure("Установка ЦАП", GetLastError()).c_str());
         return 0;
     }
     ShowDeviceSuccess();

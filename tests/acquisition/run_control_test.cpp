@@ -217,10 +217,10 @@ TEST_F(RunControlTest, TheProgressOfALargeRunIsShownAndClearedAtTheEnd) {
     Start(AllCounters());
     LongRun();
     std::string seen;
-    QTimer::singleShot(500, [&] { seen = testsupport::TextOf(ManualPanelHandle, MAIN_PROGRESS); });
+    QTimer::singleShot(500, [&] { seen = testsupport::TextOf(ManualPanelHandle, MAIN_STATUS_TEXT); });
     RunSoft();
     EXPECT_NE(seen.find(" из 33"), std::string::npos) << seen;
-    EXPECT_EQ(testsupport::TextOf(ManualPanelHandle, MAIN_PROGRESS), "");
+    EXPECT_EQ(testsupport::TextOf(ManualPanelHandle, MAIN_STATUS_TEXT), "");
 }
 
 }  // namespace

@@ -150,7 +150,7 @@ const Expected kMain[] = {
     {"MAIN_CHAN_DRAW_1", 104, ToggleButton, "CHANDRAW_F"}, {"MAIN_CHAN_DRAW_0", 105, ToggleButton, "CHANDRAW_F"},
     {"MAIN_GLITCH_COUNT", 106, NumericIndicator, nullptr},
     {"MAIN_RATE_TEXT", 107, Text, nullptr},
-    {"MAIN_PROGRESS", MAIN_PROGRESS, Text, nullptr},
+    {"MAIN_STATUS_TEXT", MAIN_STATUS_TEXT, Text, nullptr},
 };
 
 const Expected kSync[] = {

@@ -1,0 +1,35 @@
+#include "display/failure_text.h"
+
+#include <cstdio>
+
+#include "app/shared_state.h"
+
+const char *const kNoModuleText =
+    "Модуль не найден: запустите модуль или эмулятор и нажмите «Переподключить»";
+
+namespace {
+
+std::string Reason(DWORD error) {
+    switch (error) {
+        case ERROR_DEVICE_NOT_CONNECTED:
+            return "связь с модулем потеряна; проверьте его и нажмите «Переподключить»";
+        case ERROR_SEM_TIMEOUT: return "модуль не ответил за 1 с";
+        case ERROR_INVALID_PARAMETER: return "модуль отверг запрос или его параметры";
+        case ERROR_GEN_FAILURE: return "модуль ответил не тем числом байт";
+        case ERROR_NOT_SUPPORTED: return "модуль не знает этой команды";
+        case ERROR_OPERATION_ABORTED: return "запрос отменён";
+        case ERROR_INVALID_HANDLE:
+        case ERROR_FILE_NOT_FOUND: return "модуль не открыт; нажмите «Переподключить»";
+        default: break;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "ошибка модуля %lu", static_cast<unsigned long>(error));
+    return text;
+}
+
+}  // namespace
+
+std::string ModuleFailure(const char *action, DWORD error) {
+    if (QarnInitOk != 1) return kNoModuleText;
+    return std::string(action) + ": " + Reason(error);
+}

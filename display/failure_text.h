@@ -1,0 +1,14 @@
+// Failures in words, for the status line beside the lights.
+#pragma once
+
+#include <string>
+
+#include "platform/kernel/kernel.h"
+
+// What the user sees whenever there is no identified module to talk to.
+extern const char *const kNoModuleText;
+
+// Why a module action failed: kNoModuleText while no module is open and identified,
+// else "<action>: <reason>", the reason taken from the error the module library left
+// (GetLastError right after the failed call).
+std::string ModuleFailure(const char *action, DWORD error);
