@@ -42,6 +42,15 @@ void ApplyDimming() {
     }
 }
 
+// A person enters a threshold only within the full scale of the range it is compared
+// on; a stored one beyond it stays as it is until edited (the run clips it and says so).
+void LimitThreshold() {
+    if (SynchroAdGain < 0 || SynchroAdGain > 3) return;
+    const double fullScale = GainArray[SynchroAdGain];
+    SetCtrlAttribute(SynchroPanelHandle, SYNC_AD_POROG, ATTR_MIN_VALUE, -fullScale);
+    SetCtrlAttribute(SynchroPanelHandle, SYNC_AD_POROG, ATTR_MAX_VALUE, fullScale);
+}
+
 }  // namespace
 
 void SynchroPanel() {
@@ -73,6 +82,7 @@ void UpdateSynchroCtrl() {
     GetCtrlVal(p, SYNC_AD_SUBMODE_2, &SynchroAdSubMode2);
     GetCtrlVal(p, SYNC_AD_POROG, &SynchroAdPorog);
     ApplyDimming();
+    LimitThreshold();
 }
 
 int SYNCHRO_F(int, int, int event, void *, int, int) {
