@@ -80,8 +80,7 @@ const std::string &AdcConfigNote() {
     return ConfigNote;
 }
 
-int ConfigureAdc(const int *channelOn, const int *channelGain, ADC_PARS_QARN &block,
-                 int &channels) {
+int ConfigureAdc(const int *channelOn, const int *channelGain, ADC_PARS_QARN &block, int &channels) {
     std::uint8_t chan_arr[8] = {};
     int n = 0;
     for (int i = 0; i < 8; ++i)

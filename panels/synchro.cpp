@@ -2,6 +2,7 @@
 
 #include "app/shared_state.h"
 #include "display/main_panel_controls.h"
+#include "display/status_leds.h"
 #include "platform/ui/ui.h"
 
 int SynchroPanelHandle = 0;
@@ -55,7 +56,10 @@ void LimitThreshold() {
 
 void SynchroPanel() {
     SynchroPanelHandle = LoadPanel(0, "test.uir", SYNC_PANEL);
-    if (SynchroPanelHandle < 0) return;
+    if (SynchroPanelHandle < 0) {
+        ShowStatus("Панель синхронизации не открыта: файл test.uir не найден или повреждён");
+        return;
+    }
     const int p = SynchroPanelHandle;
     SetCtrlVal(p, SYNC_MODE, SynchroMode);
     SetCtrlVal(p, SYNC_TTL_MASK, SynchroTtlMask);

@@ -11,6 +11,7 @@
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_testing.h"
 #include "tests/support/program_env.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -130,6 +131,21 @@ TEST_F(SynchroPanelTest, TheThresholdCanBeEnteredOnlyWithinItsRange) {
     ASSERT_EQ(ui_testing::Enter(SynchroPanelHandle, SYNC_AD_GAIN, 1), 0);
     EXPECT_EQ(Limit(ATTR_MAX_VALUE), 1.6);
     ui_testing::Click(SynchroPanelHandle, 15);
+}
+
+TEST_F(SynchroPanelTest, APanelThatCannotBeLoadedIsNotShownAndTheStatusLineSaysWhy) {
+    ASSERT_GT(testsupport::LoadMainPanel(), 0);
+    testsupport::TempDir elsewhere;  // no panel file there
+    ASSERT_EQ(chdir(elsewhere.path().c_str()), 0);
+    Put({2, 0x5A, 1, 6, 3, 1, 1, 0, -0.125});
+    ASSERT_EQ(SYNCHRO_F(0, 0, EVENT_COMMIT, nullptr, 0, 0), 0);
+    EXPECT_LT(SynchroPanelHandle, 0);
+    EXPECT_TRUE(ui_testing::TakeMessages().empty()) << "no box";
+    EXPECT_EQ(testsupport::TextOf(ManualPanelHandle, MAIN_STATUS_TEXT),
+              "Панель синхронизации не открыта: файл test.uir не найден или повреждён");
+    EXPECT_EQ(SynchroTtlMask, 0x5A);
+    DiscardPanel(ManualPanelHandle);
+    ManualPanelHandle = 0;
 }
 
 TEST_F(SynchroPanelTest, EachModeEnablesOnlyItsOwnControls) {
