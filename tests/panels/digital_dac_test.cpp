@@ -266,6 +266,7 @@ const RefusedDacCase kDacRefused[] = {
     {"WouldWrapPositive", -40000.0, kOutOfRange},
     {"AllOnesLowBits", 65535.0, kOutOfRange},
     {"TwoTo63", 9223372036854775808.0, kOutOfRange},
+    {"Huge", 1e19, kOutOfRange},
     {"HugeNegative", -1e19, kOutOfRange},
 };
 
