@@ -65,7 +65,7 @@ bool FinalTarget(const std::string &path, std::string &target, int &error) {
         }
         link.resize(static_cast<std::size_t>(n));
         const std::size_t slash = target.rfind('/');
-        if (link.front() == '/' || slash == std::string::npos)
+        if ((!link.empty() && link.front() == '/') || slash == std::string::npos)
             target = link;
         else
             target = target.substr(0, slash + 1) + link;
