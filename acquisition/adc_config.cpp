@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "app/shared_state.h"
 #include "display/main_panel_controls.h"
@@ -12,6 +13,21 @@
 namespace {
 
 constexpr double kThresholdFullScale = 2047.0;
+
+std::string ConfigNote;
+
+// The threshold is compared with codes of its range: beyond the range's full scale it
+// could only be met never or at once, so it is held at the full scale, and the user told.
+void NoteClippedThreshold() {
+    if (SynchroAdGain < 0 || SynchroAdGain > 3 || ThresholdInRange(SynchroAdPorog, SynchroAdGain))
+        return;
+    const double fullScale = GainArray[SynchroAdGain];
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "Порог синхронизации %g В вне диапазона ±%g В: при сборе взят порог %g В",
+                  SynchroAdPorog, fullScale, SynchroAdPorog < 0 ? -fullScale : fullScale);
+    ConfigNote = text;
+}
 
 void ApplyStartCondition(ADC_PARS_QARN &block) {
     switch (SynchroMode) {
@@ -34,6 +50,7 @@ void ApplyStartCondition(ADC_PARS_QARN &block) {
             block.SynchroAdType = static_cast<WORD>(SynchroAdMode);
             block.SynchroAdChannel = static_cast<WORD>(SynchroAdChannel + 64 * SynchroAdGain);
             block.SynchroAdPorog = ThresholdCode(SynchroAdPorog, SynchroAdGain);
+            NoteClippedThreshold();
             const int subMode = SynchroAdMode != 0 ? SynchroAdSubMode2 : SynchroAdSubMode1;
             block.SynchroAdMode = subMode == 0 ? 1 : 0;
             break;
@@ -45,12 +62,22 @@ void ApplyStartCondition(ADC_PARS_QARN &block) {
 
 }  // namespace
 
+bool ThresholdInRange(double volts, int gain) {
+    if (gain < 0 || gain > 3) return false;
+    return volts >= -GainArray[gain] && volts <= GainArray[gain];
+}
+
 std::int16_t ThresholdCode(double volts, int gain) {
-    if (gain < 0 || gain > 3) return 0;
-    double code = std::trunc(kThresholdFullScale * volts / GainArray[gain]);
-    // Only a damaged setting could go beyond 32 bits; converting such a value is undefined.
-    if (!(code > -2147483648.0 && code < 2147483648.0)) return 0;
-    return static_cast<std::int16_t>(static_cast<std::int32_t>(code));
+    if (gain < 0 || gain > 3 || std::isnan(volts)) return 0;
+    const double fullScale = GainArray[gain];
+    // The full scale itself gives the full-scale code, which rounding could miss by one.
+    if (volts >= fullScale) return static_cast<std::int16_t>(kThresholdFullScale);
+    if (volts <= -fullScale) return static_cast<std::int16_t>(-kThresholdFullScale);
+    return static_cast<std::int16_t>(std::trunc(kThresholdFullScale * volts / fullScale));
+}
+
+const std::string &AdcConfigNote() {
+    return ConfigNote;
 }
 
 int ConfigureAdc(const int *channelOn, const int *channelGain, ADC_PARS_QARN &block, int &channels) {
@@ -59,6 +86,7 @@ int ConfigureAdc(const int *channelOn, const int *channelGain, ADC_PARS_QARN &bl
     for (int i = 0; i < 8; ++i)
         if (channelOn[i] != 0) chan_arr[n++] = static_cast<std::uint8_t>(channelGain[i] * 64 + i);
     channels = n;
+    ConfigNote.clear();
     if (n == 0) return 0;
 
     std::memset(&block, 0, sizeof block);

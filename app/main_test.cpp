@@ -7,7 +7,9 @@
 #include "app/shared_state.h"
 #include "app/startup_buffers.h"
 #include "display/draw.h"
+#include "display/failure_text.h"
 #include "display/main_panel_controls.h"
+#include "display/status_leds.h"
 #include "module/qarn.h"
 #include "platform/ui/ui.h"
 #include "storage/settings_file.h"
@@ -50,6 +52,8 @@ int QarnTestMain() {
 int LoadManualPanel() {
     ManualPanelHandle = LoadPanel(0, "test.uir", MAIN_PANEL);
     if (ManualPanelHandle < 0) return -1;
+    // Beside the box that said so: what the user can do about it.
+    if (QarnInitOk != 1) ShowStatus(kNoModuleText);
     LoadParm();
     DrawCtrl();
     SetCtrlVal(ManualPanelHandle, MAIN_ALL_CHAN_DRAW, AllChanDraw);

@@ -29,6 +29,14 @@ std::string Reason(DWORD error) {
 
 }  // namespace
 
+std::string ModuleFoundText() {
+    if (QarnInitOk == 1) return "Модуль «Qarn» подключён";
+    if (ModuleName[0] != '\0')
+        return "Найден модуль «" + std::string(ModuleName) +
+               "», а программа работает только с «Qarn»";
+    return kNoModuleText;
+}
+
 std::string ModuleFailure(const char *action, DWORD error) {
     if (QarnInitOk != 1) return kNoModuleText;
     return std::string(action) + ": " + Reason(error);

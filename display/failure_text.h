@@ -12,3 +12,6 @@ extern const char *const kNoModuleText;
 // else "<action>: <reason>", the reason taken from the error the module library left
 // (GetLastError right after the failed call).
 std::string ModuleFailure(const char *action, DWORD error);
+
+// What opening the module found: it, one of another name (in ModuleName), or none.
+std::string ModuleFoundText();

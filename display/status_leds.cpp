@@ -1,5 +1,7 @@
 #include "display/status_leds.h"
 
+#include <string>
+
 #include "app/shared_state.h"
 #include "display/main_panel_controls.h"
 #include "platform/ui/ui.h"
@@ -17,4 +19,15 @@ void ShowDeviceFailure(const char *reason) {
 
 void ShowStatus(const char *text) {
     SetCtrlVal(ManualPanelHandle, MAIN_STATUS_TEXT, text != nullptr ? text : "");
+}
+
+void AddStatus(const char *text) {
+    if (text == nullptr || text[0] == '\0') return;
+    char shown[2048] = "";
+    GetCtrlVal(ManualPanelHandle, MAIN_STATUS_TEXT, shown, sizeof shown);
+    if (shown[0] == '\0') {
+        ShowStatus(text);
+        return;
+    }
+    ShowStatus((std::string(shown) + "\n" + text).c_str());
 }

@@ -10,3 +10,6 @@ void ShowDeviceSuccess(const char *note = "");
 void ShowDeviceFailure(const char *reason);
 // The status line alone: what goes on now, or a note that is not an outcome.
 void ShowStatus(const char *text);
+// A further line on the status line, below what it says already (start-up has more
+// than one thing to say).
+void AddStatus(const char *text);

@@ -1,8 +1,12 @@
 #include "driver/driver_channel.h"
 
 #include <cstdio>
+#include <string>
 
 #include "app/shared_state.h"
+#include "display/failure_text.h"
+#include "display/status_leds.h"
+#include "module/qarn.h"
 #include "platform/ui/ui.h"
 
 namespace {
@@ -18,6 +22,14 @@ int AbandonRequest(HANDLE event) {
     return 1;
 }
 
+// What the button found, the module and the direct channel, for the status line.
+std::string ReconnectText(bool moduleLeftAlone, int device) {
+    std::string text =
+        moduleLeftAlone ? "Модуль занят сбором данных и не переоткрыт" : ModuleFoundText();
+    if (device < 0) return text + "; прямой канал не открыт: устройство не найдено";
+    return text + "; прямой канал открыт (OrvDevUsb" + std::to_string(device) + ")";
+}
+
 }  // namespace
 
 int RECONECT_F(int /*panel*/, int /*control*/, int event, void * /*callbackData*/,
@@ -25,13 +37,19 @@ int RECONECT_F(int /*panel*/, int /*control*/, int event, void * /*callbackData*
     if (event != EVENT_COMMIT) return 0;
     if (hDevice != INVALID_HANDLE_VALUE) CloseHandle(hDevice);
     char name[32];
-    for (int i = 0; i < kDeviceCount; ++i) {
+    int device = -1;
+    for (int i = 0; i < kDeviceCount && device < 0; ++i) {
         std::snprintf(name, sizeof name, "\\\\.\\OrvDevUsb%d", i);
         hDevice = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                               FILE_FLAG_OVERLAPPED, nullptr);
-        if (hDevice != INVALID_HANDLE_VALUE) return 0;
+        if (hDevice != INVALID_HANDLE_VALUE) device = i;
     }
-    MessagePopup("ERROR", "No usb found");
+    // The module too, when none answers: one started after the program needs no restart.
+    // A run still uses the one it has.
+    const bool busy = AcquisitionBusy != 0;
+    if (!busy) ReopenQarn();
+    ShowStatus(ReconnectText(busy, device).c_str());
+    if (device < 0) MessagePopup("ERROR", "No usb found");
     return 0;
 }
 

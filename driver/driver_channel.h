@@ -3,7 +3,9 @@
 
 #include "platform/kernel/kernel.h"
 
-// Reconnect button: closes the held handle and opens the lowest-numbered device object.
+// Reconnect button: closes the held handle and opens the lowest-numbered device object;
+// opens the module as well when no identified module answers (and no run uses it), and
+// says on the status line what it found.
 int RECONECT_F(int panel, int control, int event, void *callbackData, int eventData1,
                int eventData2);
 

@@ -5,6 +5,7 @@
 #include "app/shared_state.h"
 #include "display/main_panel_controls.h"
 #include "display/status_leds.h"
+#include "driver/channel_failure.h"
 #include "driver/commands.h"
 #include "driver/driver_channel.h"
 #include "platform/ui/ui.h"
@@ -70,9 +71,15 @@ int TEST_LINK_F(int /*panel*/, int /*control*/, int event, void * /*callbackData
     const int r = TestLink();
     if (r == 0) {
         SetCtrlVal(ManualPanelHandle, MAIN_MESSAGE, "Тест пройден успешно");
+        ShowStatus("");
     } else {
         std::snprintf(cstr, sizeof cstr, "Error Code=%u", static_cast<unsigned>(r));
         SetCtrlVal(ManualPanelHandle, MAIN_MESSAGE, cstr);
+        ShowStatus(DirectChannelFailure("Тест связи",
+                                        r == 1 ? "ответ верен, но запрос чтения не удался"
+                                               : "модуль не вернул байты 3 и 4 из памяти "
+                                                 "по адресу 0 (нет ответа или ответ неверен)")
+                       .c_str());
     }
     return 0;
 }

@@ -42,6 +42,12 @@ int CloseQarn() {
     return 0;
 }
 
+int ReopenQarn() {
+    if (QarnInitOk == 1 && TestLinkQarn() == 0) return 0;
+    ModuleName[0] = '\0';
+    return InitQarn();
+}
+
 int TestLinkQarn() {
     if (QarnInitOk == 0) return 1;
     if (WQarnGetModuleName(pModule, ModuleName) == 0 || !NameIsExpected()) {

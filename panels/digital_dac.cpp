@@ -1,5 +1,6 @@
 #include "panels/digital_dac.h"
 
+#include <cmath>
 #include <cstdint>
 
 #include "app/shared_state.h"
@@ -13,9 +14,9 @@ namespace {
 constexpr int kLines = 8;
 constexpr WORD kDacNumber = 0;
 
-// The codes a double can be truncated to without leaving the 64-bit range: [-2^63, 2^63).
-constexpr double kInt64Lowest = -9223372036854775808.0;
-constexpr double kInt64End = 9223372036854775808.0;
+// The values that truncate to a signed 16-bit code: (-32769, 32768).
+constexpr double kCodeBelow = -32769.0;
+constexpr double kCodeAbove = 32768.0;
 
 }  // namespace
 
@@ -58,13 +59,16 @@ int DAC_F(int /*panel*/, int /*control*/, int event, void * /*callbackData*/, in
     if (event != EVENT_COMMIT) return 0;
     double v = 0.0;
     GetCtrlVal(ManualPanelHandle, MAIN_DAC_VALUE, &v);
-    // NaN fails both comparisons; anything outside has no 64-bit integer to truncate to.
-    if (!(v >= kInt64Lowest && v < kInt64End)) {
+    if (std::isnan(v)) {
         ShowDeviceFailure("Код ЦАП должен быть числом");
         return 0;
     }
-    const auto wide = static_cast<std::int64_t>(v);
-    std::int16_t code = static_cast<std::int16_t>(static_cast<std::uint16_t>(wide & 0xFFFF));
+    // Beyond 16 bits a code would wrap to one of the opposite sign: refused, not sent.
+    if (!(v > kCodeBelow && v < kCodeAbove)) {
+        ShowDeviceFailure("Код ЦАП вне диапазона −32768…32767");
+        return 0;
+    }
+    std::int16_t code = static_cast<std::int16_t>(v);
     if (!WQarnDAC_SAMPLE(pModule, &code, kDacNumber)) {
         ShowDeviceFailure(ModuleFailure("Установка ЦАП", GetLastError()).c_str());
         return 0;

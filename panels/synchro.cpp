@@ -2,6 +2,7 @@
 
 #include "app/shared_state.h"
 #include "display/main_panel_controls.h"
+#include "display/status_leds.h"
 #include "platform/ui/ui.h"
 
 int SynchroPanelHandle = 0;
@@ -42,11 +43,23 @@ void ApplyDimming() {
     }
 }
 
+// A person enters a threshold only within the full scale of the range it is compared
+// on; a stored one beyond it stays as it is until edited (the run clips it and says so).
+void LimitThreshold() {
+    if (SynchroAdGain < 0 || SynchroAdGain > 3) return;
+    const double fullScale = GainArray[SynchroAdGain];
+    SetCtrlAttribute(SynchroPanelHandle, SYNC_AD_POROG, ATTR_MIN_VALUE, -fullScale);
+    SetCtrlAttribute(SynchroPanelHandle, SYNC_AD_POROG, ATTR_MAX_VALUE, fullScale);
+}
+
 }  // namespace
 
 void SynchroPanel() {
     SynchroPanelHandle = LoadPanel(0, "test.uir", SYNC_PANEL);
-    if (SynchroPanelHandle < 0) return;
+    if (SynchroPanelHandle < 0) {
+        ShowStatus("Панель синхронизации не открыта: файл test.uir не найден или повреждён");
+        return;
+    }
     const int p = SynchroPanelHandle;
     SetCtrlVal(p, SYNC_MODE, SynchroMode);
     SetCtrlVal(p, SYNC_TTL_MASK, SynchroTtlMask);
@@ -73,6 +86,7 @@ void UpdateSynchroCtrl() {
     GetCtrlVal(p, SYNC_AD_SUBMODE_2, &SynchroAdSubMode2);
     GetCtrlVal(p, SYNC_AD_POROG, &SynchroAdPorog);
     ApplyDimming();
+    LimitThreshold();
 }
 
 int SYNCHRO_F(int, int, int event, void *, int, int) {

@@ -1,6 +1,7 @@
 // Replacing a file so that a failure at any step leaves the old one whole: the new
 // content goes to a temporary file beside the target, which is renamed over it only
-// once everything has been written, flushed and closed.
+// once everything has been written, flushed and closed. Through a symbolic link the
+// file it points to is replaced, and a replaced file keeps its permissions.
 #pragma once
 
 #include <cstddef>
@@ -11,12 +12,14 @@
 
 struct AtomicFile {
     std::FILE *stream = nullptr;
-    std::string target;
+    std::string target;  // the file replaced: the path with its symbolic links followed
     std::string temporary;
     bool failed = false;  // a write went wrong; the file will not be committed
+    int error = 0;        // errno of the first failure (0: the system gave none)
 };
 
-// False when the temporary file cannot be created (directory missing or not writable).
+// False when the temporary file cannot be created (directory missing or not writable)
+// or the file to replace may not be written.
 bool AtomicFileOpen(AtomicFile &file, const char *path);
 // Failures are remembered and reported by AtomicFileCommit.
 void AtomicFileWrite(AtomicFile &file, const void *items, std::size_t itemSize, std::size_t count);

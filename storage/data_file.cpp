@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include <unistd.h>
 
 #include "app/shared_state.h"
 #include "display/draw.h"
+#include "display/status_leds.h"
 #include "platform/ui/ui.h"
 #include "storage/atomic_file.h"
 #include "storage/data_format.h"
+#include "storage/file_error.h"
 #include "storage/file_read.h"
 #include "storage/little_endian.h"
 
@@ -72,27 +75,45 @@ void WriteCodes(AtomicFile &file, std::size_t count) {
 
 enum class ReadOutcome { Good, Unreadable, Damaged };
 
-ReadOutcome ReadDataFile(const char *path, DataBlockHeader &header) {
-    const int fd = OpenForReading(path);
-    if (fd < 0) return ReadOutcome::Unreadable;
-    unsigned char head[kDataHeaderBytes];
-    long long got = ReadUpTo(fd, head, sizeof head);
+struct ReadResult {
     ReadOutcome outcome = ReadOutcome::Damaged;
+    std::string why;  // for the status line when not Good
+};
+
+ReadResult ReadDataFile(const char *path, DataBlockHeader &header) {
+    int error = 0;
+    const int fd = OpenForReading(path, &error);
+    if (fd < 0) return {ReadOutcome::Unreadable, FileErrorText(error)};
+    unsigned char head[kDataHeaderBytes];
+    long long got = ReadUpTo(fd, head, sizeof head, &error);
+    ReadResult result;
     if (got < 0) {
-        outcome = ReadOutcome::Unreadable;
-    } else if (ParseDataHeader(head, static_cast<std::size_t>(got), header)) {
+        result = {ReadOutcome::Unreadable, FileErrorText(error)};
+    } else if (static_cast<std::size_t>(got) < kDataHeaderBytes) {
+        result.why = "файл короче заголовка в 80 байт";
+    } else if (!ParseDataHeader(head, static_cast<std::size_t>(got), header)) {
+        result.why = "заголовок не описывает блок, который программа может принять";
+    } else {
         const std::size_t bytes = BlockCodeCount(header) * 2;
-        got = ReadUpTo(fd, StagingCodes, bytes);
+        got = ReadUpTo(fd, StagingCodes, bytes, &error);
         if (got < 0) {
-            outcome = ReadOutcome::Unreadable;
-        } else if (static_cast<std::size_t>(got) == bytes) {
+            result = {ReadOutcome::Unreadable, FileErrorText(error)};
+        } else if (static_cast<std::size_t>(got) != bytes) {
+            result.why = "в файле меньше отсчётов, чем указано в заголовке";
+        } else {
             DecodeCodes(reinterpret_cast<const unsigned char *>(StagingCodes), bytes / 2,
                         StagingCodes);
-            outcome = ReadOutcome::Good;
+            result.outcome = ReadOutcome::Good;
         }
     }
     CloseFile(fd);
-    return outcome;
+    return result;
+}
+
+// The status line says why, in the user's words, before the box is answered.
+void Refuse(const std::string &status, const char *box) {
+    ShowStatus(status.c_str());
+    MessagePopup(kError, box);
 }
 
 }  // namespace
@@ -101,23 +122,28 @@ int SAVE_FILE_F(int, int, int event, void *, int, int) {
     if (event != EVENT_COMMIT || RefusedWhileAcquiring()) return 0;
     const DataBlockHeader block = CurrentBlock();
     if (DataOn == 0 || !IsConsistentBlock(block)) {
-        MessagePopup(kError, "Нечего сохранять");
+        Refuse("Данные не сохранены: нет ни собранного, ни загруженного блока", "Нечего сохранять");
         return 0;
     }
     char path[MAX_PATHNAME_LEN];
     if (!AskForPath("Выберите имя файла", VAL_SAVE_BUTTON, 1, path)) return 0;
     if (RefusedWhileAcquiring()) return 0;
 
+    const std::string failed = "Данные не сохранены в " + std::string(path) + ": ";
     AtomicFile file;
     if (!AtomicFileOpen(file, path)) {
-        MessagePopup(kError, "Не могу открыть файл для записи");
+        Refuse(failed + FileErrorText(file.error), "Не могу открыть файл для записи");
         return 0;
     }
     unsigned char head[kDataHeaderBytes];
     EncodeDataHeader(block, head);
     AtomicFileWrite(file, head, 1, sizeof head);
     WriteCodes(file, BlockCodeCount(block));
-    if (!AtomicFileCommit(file)) MessagePopup(kError, "Ошибка записи файла");
+    if (!AtomicFileCommit(file)) {
+        Refuse(failed + FileErrorText(file.error), "Ошибка записи файла");
+        return 0;
+    }
+    ShowStatus(("Данные сохранены в " + std::string(path)).c_str());
     return 0;
 }
 
@@ -128,17 +154,20 @@ int LOAD_FILE_F(int, int, int event, void *, int, int) {
     if (RefusedWhileAcquiring()) return 0;
 
     DataBlockHeader header;
-    switch (ReadDataFile(path, header)) {
+    const ReadResult read = ReadDataFile(path, header);
+    const std::string failed = "Файл " + std::string(path) + " не загружен: " + read.why;
+    switch (read.outcome) {
         case ReadOutcome::Unreadable:
-            MessagePopup(kError, "Не могу открыть файл");
+            Refuse(failed, "Не могу открыть файл");
             return 0;
         case ReadOutcome::Damaged:
-            MessagePopup(kError, "Файл повреждён или имеет неверный формат");
+            Refuse(failed, "Файл повреждён или имеет неверный формат");
             return 0;
         case ReadOutcome::Good:
             break;
     }
     PublishBlock(header);
+    ShowStatus(("Загружен файл " + std::string(path)).c_str());
     DrawGraphScreen();
     DrawCtrl();
     return 0;

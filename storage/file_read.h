@@ -4,8 +4,10 @@
 
 #include <cstddef>
 
-// A descriptor, or -1 when the path cannot be opened or is not a regular file.
-int OpenForReading(const char *path);
-// Reads until `size` bytes or the end of the file; the count read, or -1 on a read error.
-long long ReadUpTo(int fd, void *buffer, std::size_t size);
+// A descriptor, or -1 when the path cannot be opened or is not a regular file; then
+// `error`, if given, says why (an errno value or kNotRegularFile, see file_error.h).
+int OpenForReading(const char *path, int *error = nullptr);
+// Reads until `size` bytes or the end of the file; the count read, or -1 on a read error
+// (its errno in `error`, if given).
+long long ReadUpTo(int fd, void *buffer, std::size_t size, int *error = nullptr);
 void CloseFile(int fd);

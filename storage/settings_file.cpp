@@ -1,8 +1,13 @@
 #include "storage/settings_file.h"
 
+#include <cerrno>
+#include <string>
+
 #include "app/shared_state.h"
+#include "display/status_leds.h"
 #include "platform/ui/ui.h"
 #include "storage/atomic_file.h"
+#include "storage/file_error.h"
 #include "storage/file_read.h"
 #include "storage/little_endian.h"
 #include "storage/settings_layout.h"
@@ -21,28 +26,47 @@ void WriteField(AtomicFile &file, const SettingsField &field) {
     AtomicFileWrite(file, bytes, width, static_cast<std::size_t>(field.count));
 }
 
+// The status line says why, in the user's words, before the box is answered.
+void SaveFailed(const char *box, int error) {
+    ShowStatus(("Настройки не сохранены в " + std::string(cfg_file) + ": " + FileErrorText(error))
+                   .c_str());
+    MessagePopup("ERROR", box);
+}
+
 }  // namespace
 
 void SaveParm() {
     AtomicFile file;
     if (!AtomicFileOpen(file, cfg_file)) {
-        MessagePopup("ERROR", "Can't open file for saving");
+        SaveFailed("Can't open file for saving", file.error);
         return;
     }
     for (const SettingsField &field : kSettingsFields) WriteField(file, field);
     if (!AtomicFileCommit(file)) {
-        MessagePopup("ERROR", "Can't write file for saving");
+        SaveFailed("Can't write file for saving", file.error);
         return;
     }
+    ShowStatus(("Настройки сохранены в " + std::string(cfg_file)).c_str());
     MessagePopup("Информация", "Сохранение прошло успешно");
 }
 
 void LoadParm() {
     unsigned char bytes[kSettingsFileBytes];
-    const int fd = OpenForReading(cfg_file);
-    const long long got = fd < 0 ? -1 : ReadUpTo(fd, bytes, sizeof bytes);
+    int error = 0;
+    const int fd = OpenForReading(cfg_file, &error);
+    const long long got = fd < 0 ? -1 : ReadUpTo(fd, bytes, sizeof bytes, &error);
     CloseFile(fd);
+    // Before the first save there is no file: that is no error, the start values hold.
+    if (fd < 0 && error == ENOENT) {
+        AddStatus(("Файла настроек " + std::string(cfg_file) +
+                   " ещё нет: действуют настройки по умолчанию")
+                      .c_str());
+        return;
+    }
     if (got < 0) {
+        AddStatus(("Файл настроек " + std::string(cfg_file) +
+                   " не прочитан: " + FileErrorText(error) + "; настройки не изменены")
+                      .c_str());
         MessagePopup("ERROR", "Can't open file for reading");
         return;
     }

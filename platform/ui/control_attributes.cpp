@@ -1,8 +1,12 @@
 // SetCtrlAttribute and GetCtrlAttribute.
+#include <climits>
+#include <cmath>
+
 #include <QAbstractButton>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QSignalBlocker>
+#include <QSpinBox>
 
 #include "platform/ui/control_kinds.h"
 #include "platform/ui/graph_state.h"
@@ -30,6 +34,8 @@ Type TypeOf(int attribute) {
         case ATTR_ENABLED:
             return Type::Int;
         case ATTR_INTERVAL:
+        case ATTR_MIN_VALUE:
+        case ATTR_MAX_VALUE:
             return Type::Double;
         case ATTR_XNAME:
         case ATTR_YNAME:
@@ -52,6 +58,57 @@ QLabel *BuddyLabel(const Panel &panel, const Control &control) {
     return nullptr;
 }
 
+// Qt clips and rounds a spin box's value to new limits or a new precision; the value
+// held before is put back, so that the control holds it still.
+template <typename Change>
+void ReshapeKeepingValue(Control &control, Change change) {
+    double value = 0.0;
+    GetDoubleValue(control, &value);
+    {
+        const QSignalBlocker quiet(control.widget);
+        change();
+    }
+    if (control.kind == Kind::IntNumeric)
+        SetIntValue(control, static_cast<int>(value));
+    else
+        SetDoubleValue(control, value);
+}
+
+int SetLimit(Control &control, int attribute, double limit) {
+    const bool low = attribute == ATTR_MIN_VALUE;
+    if (control.kind == Kind::DoubleNumeric) {
+        if (std::isnan(limit)) return UIE_BAD_VALUE_KIND;
+        auto *spin = qobject_cast<QDoubleSpinBox *>(control.widget);
+        ReshapeKeepingValue(control,
+                            [&] { low ? spin->setMinimum(limit) : spin->setMaximum(limit); });
+        return UIE_NO_ERROR;
+    }
+    if (control.kind == Kind::IntNumeric) {
+        if (!(limit >= INT_MIN && limit <= INT_MAX) || std::trunc(limit) != limit)
+            return UIE_BAD_VALUE_KIND;
+        auto *spin = qobject_cast<QSpinBox *>(control.widget);
+        const int whole = static_cast<int>(limit);
+        ReshapeKeepingValue(control,
+                            [&] { low ? spin->setMinimum(whole) : spin->setMaximum(whole); });
+        return UIE_NO_ERROR;
+    }
+    return UIE_BAD_VALUE_KIND;
+}
+
+int GetLimit(const Control &control, int attribute, double *limit) {
+    const bool low = attribute == ATTR_MIN_VALUE;
+    if (control.kind == Kind::DoubleNumeric) {
+        auto *spin = qobject_cast<QDoubleSpinBox *>(control.widget);
+        *limit = low ? spin->minimum() : spin->maximum();
+    } else if (control.kind == Kind::IntNumeric) {
+        auto *spin = qobject_cast<QSpinBox *>(control.widget);
+        *limit = low ? spin->minimum() : spin->maximum();
+    } else {
+        return UIE_BAD_VALUE_KIND;
+    }
+    return UIE_NO_ERROR;
+}
+
 int SetInt(Control &control, int attribute, int value) {
     Graph *graph = control.kind == Kind::Graph ? control.graph.get() : nullptr;
     switch (attribute) {
@@ -62,8 +119,9 @@ int SetInt(Control &control, int attribute, int value) {
         case ATTR_PRECISION:
             if (value < 0 || value > kMaxPrecision) return UIE_BAD_VALUE_KIND;
             if (control.kind == Kind::DoubleNumeric) {
-                const QSignalBlocker quiet(control.widget);
-                qobject_cast<QDoubleSpinBox *>(control.widget)->setDecimals(value);
+                ReshapeKeepingValue(control, [&] {
+                    qobject_cast<QDoubleSpinBox *>(control.widget)->setDecimals(value);
+                });
             } else if (control.kind == Kind::NumericIndicator) {
                 control.precision = value;
                 ShowNumber(control);
@@ -197,9 +255,17 @@ int GetText(const Panel &panel, const Control &control, int attribute, QString *
     return UIE_NO_ERROR;
 }
 
-int SetIntervalAttribute(Control &control, double value) {
+int SetDouble(Control &control, int attribute, double value) {
+    if (attribute != ATTR_INTERVAL) return SetLimit(control, attribute, value);
     if (control.kind != Kind::Timer || !IsValidInterval(value)) return UIE_BAD_VALUE_KIND;
     SetTimerInterval(control, value);
+    return UIE_NO_ERROR;
+}
+
+int GetDouble(const Control &control, int attribute, double *value) {
+    if (attribute != ATTR_INTERVAL) return GetLimit(control, attribute, value);
+    if (control.kind != Kind::Timer) return UIE_BAD_VALUE_KIND;
+    *value = control.interval;
     return UIE_NO_ERROR;
 }
 
@@ -209,7 +275,8 @@ int SetIntervalAttribute(Control &control, double value) {
 
 using namespace qarn_ui;
 
-// An int is accepted wherever a double is (ATTR_INTERVAL); never the other way round.
+// An int is accepted wherever a double is (ATTR_INTERVAL, the limits); never the other
+// way round.
 int SetCtrlAttribute(int panel, int control, int attribute, int value) {
     Panel *p = nullptr;
     Control *c = nullptr;
@@ -220,7 +287,7 @@ int SetCtrlAttribute(int panel, int control, int attribute, int value) {
         case Type::Int:
             return SetInt(*c, attribute, value);
         case Type::Double:
-            return SetIntervalAttribute(*c, value);
+            return SetDouble(*c, attribute, value);
         case Type::Text:
             return UIE_BAD_VALUE_KIND;
     }
@@ -235,7 +302,7 @@ int SetCtrlAttribute(int panel, int control, int attribute, double value) {
         case Type::Unknown:
             return UIE_BAD_ATTRIBUTE;
         case Type::Double:
-            return SetIntervalAttribute(*c, value);
+            return SetDouble(*c, attribute, value);
         default:
             return UIE_BAD_VALUE_KIND;
     }
@@ -268,11 +335,7 @@ int GetCtrlAttribute(int panel, int control, int attribute, double *value) {
     const Type type = TypeOf(attribute);
     if (type == Type::Unknown) return UIE_BAD_ATTRIBUTE;
     if (value == nullptr || type == Type::Text) return UIE_BAD_VALUE_KIND;
-    if (type == Type::Double) {
-        if (c->kind != Kind::Timer) return UIE_BAD_VALUE_KIND;
-        *value = c->interval;
-        return UIE_NO_ERROR;
-    }
+    if (type == Type::Double) return GetDouble(*c, attribute, value);
     int whole = 0;
     if (int rc = GetInt(*c, attribute, &whole); rc != UIE_NO_ERROR) return rc;
     *value = whole;

@@ -55,23 +55,28 @@ void SetUpControl(int panel, Control &control) {
     QWidget *widget = control.widget;
     const int number = control.number;
     auto commit = [panel, number] { Commit(panel, number); };
+    // A person's edit replaces whatever the control held beyond what it showed.
+    auto edited = [panel, number] {
+        if (Control *record = FindControl(panel, number)) record->held.reset();
+        Commit(panel, number);
+    };
 
     switch (control.kind) {
         case Kind::IntNumeric: {
             auto *spin = qobject_cast<QSpinBox *>(widget);
             spin->setKeyboardTracking(false);  // commit on Enter, focus-out or a step
-            QObject::connect(spin, &QSpinBox::valueChanged, spin, commit);
+            QObject::connect(spin, &QSpinBox::valueChanged, spin, edited);
             break;
         }
         case Kind::DoubleNumeric: {
             auto *spin = qobject_cast<QDoubleSpinBox *>(widget);
             spin->setKeyboardTracking(false);
-            QObject::connect(spin, &QDoubleSpinBox::valueChanged, spin, commit);
+            QObject::connect(spin, &QDoubleSpinBox::valueChanged, spin, edited);
             break;
         }
         case Kind::Ring: {
             auto *ring = qobject_cast<QComboBox *>(widget);
-            QObject::connect(ring, &QComboBox::activated, ring, commit);
+            QObject::connect(ring, &QComboBox::activated, ring, edited);
             break;
         }
         case Kind::Switch:

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,12 @@ struct Control {
     Kind kind = Kind::Command;
     QPointer<QWidget> widget;
     CtrlCallbackPtr callback = nullptr;
+
+    // Int or double numeric, ring: a value the program set that the widget cannot show
+    // as it is (beyond its limits, finer than its precision, no item of that index). The
+    // control holds it and shows the nearest it can, until a person edits the control:
+    // a value nobody touched is never changed by the toolkit.
+    std::optional<double> held;
 
     // Numeric indicator: the value and how it was given (whole numbers show no point).
     double number_value = 0.0;

@@ -103,7 +103,7 @@ int Enter(int panel, int control, int value) {
     if (int rc = Reachable(panel, control, &record, &dimmed); rc != UIE_NO_ERROR) return rc;
     if (!Editable(record->kind)) return UIE_BAD_VALUE_KIND;
     if (dimmed) return UIE_NO_ERROR;
-    if (int rc = SetIntValue(*record, value); rc != UIE_NO_ERROR) return rc;
+    if (int rc = EnterIntValue(*record, value); rc != UIE_NO_ERROR) return rc;
     return Commit(panel, control);
 }
 
@@ -113,7 +113,7 @@ int Enter(int panel, int control, double value) {
     if (int rc = Reachable(panel, control, &record, &dimmed); rc != UIE_NO_ERROR) return rc;
     if (!Editable(record->kind)) return UIE_BAD_VALUE_KIND;
     if (dimmed) return UIE_NO_ERROR;
-    if (int rc = SetDoubleValue(*record, value); rc != UIE_NO_ERROR) return rc;
+    if (int rc = EnterDoubleValue(*record, value); rc != UIE_NO_ERROR) return rc;
     return Commit(panel, control);
 }
 

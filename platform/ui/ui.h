@@ -41,6 +41,10 @@ constexpr int ATTR_PLOT_BGCOLOR = 2005;     // graph, int RGB: plot-area backgro
 constexpr int ATTR_INTERVAL = 2006;         // timer, double: seconds between ticks
 constexpr int ATTR_ENABLED = 2007;          // timer, int: ticks delivered or not
 constexpr int ATTR_LABEL_TEXT = 2008;       // any control, text: its label
+// Numerics, double: the limits a person can enter (whole numbers on an int numeric).
+// Neither they nor ATTR_PRECISION ever change the value a control holds.
+constexpr int ATTR_MIN_VALUE = 2009;
+constexpr int ATTR_MAX_VALUE = 2010;
 
 // Attributes of SetPlotAttribute.
 constexpr int ATTR_PLOT_LG_TEXT = 3001;     // text: legend entry of the plot

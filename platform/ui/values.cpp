@@ -21,22 +21,41 @@ bool IsRgb(int value) {
     return value >= 0 && value <= 0xFFFFFF;
 }
 
+// What the widget shows is all the control holds, unless that differs from what was given.
+void HoldUnlessShown(Control &control, double given, double shown) {
+    if (given == shown)
+        control.held.reset();
+    else
+        control.held = given;
+}
+
+bool IsItem(const QComboBox *ring, int value) {
+    return value >= 0 && value < ring->count();
+}
+
 }  // namespace
 
 int SetIntValue(Control &control, int value) {
     QWidget *widget = control.widget;
     const QSignalBlocker quiet(widget);
     switch (control.kind) {
-        case Kind::IntNumeric:
-            qobject_cast<QSpinBox *>(widget)->setValue(value);
+        case Kind::IntNumeric: {
+            auto *spin = qobject_cast<QSpinBox *>(widget);
+            spin->setValue(value);
+            HoldUnlessShown(control, value, spin->value());
             break;
-        case Kind::DoubleNumeric:
-            qobject_cast<QDoubleSpinBox *>(widget)->setValue(value);
+        }
+        case Kind::DoubleNumeric: {
+            auto *spin = qobject_cast<QDoubleSpinBox *>(widget);
+            spin->setValue(value);
+            HoldUnlessShown(control, value, spin->value());
             break;
+        }
         case Kind::Ring: {
+            // A value with no item shows no item.
             auto *ring = qobject_cast<QComboBox *>(widget);
-            if (value < 0 || value >= ring->count()) return UIE_BAD_VALUE_KIND;
-            ring->setCurrentIndex(value);
+            ring->setCurrentIndex(IsItem(ring, value) ? value : -1);
+            HoldUnlessShown(control, value, ring->currentIndex());
             break;
         }
         case Kind::Switch:
@@ -67,10 +86,13 @@ int SetDoubleValue(Control &control, double value) {
     QWidget *widget = control.widget;
     const QSignalBlocker quiet(widget);
     switch (control.kind) {
-        case Kind::DoubleNumeric:
+        case Kind::DoubleNumeric: {
             if (std::isnan(value)) return UIE_BAD_VALUE_KIND;
-            qobject_cast<QDoubleSpinBox *>(widget)->setValue(value);
+            auto *spin = qobject_cast<QDoubleSpinBox *>(widget);
+            spin->setValue(value);
+            HoldUnlessShown(control, value, spin->value());
             break;
+        }
         case Kind::NumericIndicator:
             control.number_value = value;
             control.shown_whole = false;
@@ -92,11 +114,14 @@ int GetIntValue(const Control &control, int *value) {
     if (value == nullptr) return UIE_BAD_VALUE_KIND;
     QWidget *widget = control.widget;
     switch (control.kind) {
+        // Only ints are ever held by these two.
         case Kind::IntNumeric:
-            *value = qobject_cast<QSpinBox *>(widget)->value();
+            *value = control.held ? static_cast<int>(*control.held)
+                                  : qobject_cast<QSpinBox *>(widget)->value();
             break;
         case Kind::Ring:
-            *value = qobject_cast<QComboBox *>(widget)->currentIndex();
+            *value = control.held ? static_cast<int>(*control.held)
+                                  : qobject_cast<QComboBox *>(widget)->currentIndex();
             break;
         case Kind::Switch:
         case Kind::Toggle:
@@ -126,10 +151,10 @@ int GetDoubleValue(const Control &control, double *value) {
     QWidget *widget = control.widget;
     switch (control.kind) {
         case Kind::DoubleNumeric:
-            *value = qobject_cast<QDoubleSpinBox *>(widget)->value();
+            *value = control.held ? *control.held : qobject_cast<QDoubleSpinBox *>(widget)->value();
             break;
         case Kind::IntNumeric:
-            *value = qobject_cast<QSpinBox *>(widget)->value();
+            *value = control.held ? *control.held : qobject_cast<QSpinBox *>(widget)->value();
             break;
         case Kind::NumericIndicator:
             *value = control.number_value;
@@ -138,6 +163,20 @@ int GetDoubleValue(const Control &control, double *value) {
             return UIE_BAD_VALUE_KIND;
     }
     return UIE_NO_ERROR;
+}
+
+int EnterIntValue(Control &control, int value) {
+    if (control.kind == Kind::Ring && !IsItem(qobject_cast<QComboBox *>(control.widget), value))
+        return UIE_BAD_VALUE_KIND;
+    const int rc = SetIntValue(control, value);
+    if (rc == UIE_NO_ERROR) control.held.reset();
+    return rc;
+}
+
+int EnterDoubleValue(Control &control, double value) {
+    const int rc = SetDoubleValue(control, value);
+    if (rc == UIE_NO_ERROR) control.held.reset();
+    return rc;
 }
 
 void CopyText(const QByteArray &text, char *out, std::size_t size) {

@@ -2,13 +2,15 @@
 // button releases the module.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QTimer>
 #include <cstdio>
 #include <filesystem>
-#include <unistd.h>
+#include <string>
 
 #include "app/main_test.h"
 #include "app/shared_state.h"
+#include "display/failure_text.h"
 #include "display/main_panel_controls.h"
 #include "module/qarn.h"
 #include "platform/ui/ui.h"
@@ -19,7 +21,7 @@
 namespace {
 
 class LifeCycleTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         testsupport::PrepareProgram();
         ui_testing::TakeMessages();
@@ -46,12 +48,14 @@ TEST_F(LifeCycleTest, RunsUntilTheQuitButtonAndReleasesTheModule) {
     NPoints = 777;
     AllChanDraw = 1;
     bool checked = false;
+    std::string status;
     QTimer::singleShot(0, [&] {
         int points = 0, all = 0;
         GetCtrlVal(ManualPanelHandle, MAIN_POINTS, &points);
         GetCtrlVal(ManualPanelHandle, MAIN_ALL_CHAN_DRAW, &all);
         EXPECT_EQ(points, 777);
         EXPECT_EQ(all, 1);
+        status = testsupport::TextOf(ManualPanelHandle, MAIN_STATUS_TEXT);
         checked = true;
         ui_testing::Click(ManualPanelHandle, 125);  // the quit button
     });
@@ -59,13 +63,26 @@ TEST_F(LifeCycleTest, RunsUntilTheQuitButtonAndReleasesTheModule) {
     EXPECT_TRUE(checked);
     EXPECT_EQ(QarnInitOk, 0);
     EXPECT_EQ(pModule, nullptr);
-    // No settings file yet: the box says so and the start values stay.
-    auto messages = ui_testing::TakeMessages();
-    ASSERT_FALSE(messages.empty());
-    EXPECT_EQ(messages[0].title, "ERROR");
-    EXPECT_EQ(messages[0].text, "Can't open file for reading");
+    // No settings file yet: no box, the status line says so and the start values stay.
+    EXPECT_TRUE(ui_testing::TakeMessages().empty());
+    EXPECT_EQ(status, std::string("Файла настроек ") + cfg_file +
+                          " ещё нет: действуют настройки по умолчанию");
     EXPECT_EQ(NPoints, 777);
     AllChanDraw = 0;
+}
+
+TEST_F(LifeCycleTest, WithoutAModuleTheStatusLineSaysWhatToDo) {
+    CopyPanelFile();
+    CloseQarn();
+    std::string status;
+    QTimer::singleShot(0, [&] {
+        status = testsupport::TextOf(ManualPanelHandle, MAIN_STATUS_TEXT);
+        ui_testing::Click(ManualPanelHandle, 125);
+    });
+    EXPECT_EQ(LoadManualPanel(), 0);
+    EXPECT_EQ(status, std::string(kNoModuleText) + "\nФайла настроек " + cfg_file +
+                          " ещё нет: действуют настройки по умолчанию");
+    EXPECT_TRUE(ui_testing::TakeMessages().empty());
 }
 
 TEST_F(LifeCycleTest, AMissingPanelFileEndsSilently) {

@@ -10,10 +10,10 @@
 #include "display/main_panel_controls.h"
 #include "driver/driver_channel.h"
 #include "driver/link_test.h"
+#include "module/qarn.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_testing.h"
 #include "wrapper/qarn_commands.h"
-
 
 namespace drivertest {
 namespace {
@@ -55,11 +55,24 @@ std::vector<TracedControl> TracedControls(const std::vector<std::string> &trace)
     return controls;
 }
 
+// The request code of a DeviceRequest record's hex: its second little-endian word.
+unsigned RequestCode(const std::string &in) {
+    if (in.size() < 8) return 0xFFFF;
+    return static_cast<unsigned>(std::strtoul(in.substr(6, 2).c_str(), nullptr, 16) << 8 |
+                                 std::strtoul(in.substr(4, 2).c_str(), nullptr, 16));
+}
+
 std::vector<TracedControl> DirectRequests(const std::vector<std::string> &trace) {
     std::vector<TracedControl> direct;
-    for (const TracedControl &c : TracedControls(trace))
+    for (const TracedControl &c : TracedControls(trace)) {
+        // The reconnect button opens the module too: its library's commands are not ours.
+        const unsigned request = RequestCode(c.in);
+        if (c.code == qarn::CTL_DEVICE_REQUEST && request >= qarn::kCmdGetName &&
+            request <= qarn::kCmdTtlOut)
+            continue;
         if (c.code == qarn::CTL_DEVICE_REQUEST || c.code == qarn::CTL_PIPE_RESET)
             direct.push_back(c);
+    }
     return direct;
 }
 
@@ -97,6 +110,7 @@ void DriverTest::SetUp() {
 }
 
 void DriverTest::TearDown() {
+    CloseQarn();
     if (hDevice != nullptr && hDevice != INVALID_HANDLE_VALUE) CloseHandle(hDevice);
     hDevice = nullptr;
     DiscardPanel(ManualPanelHandle);
@@ -117,6 +131,12 @@ int DriverTest::Click(int control) {
 std::string DriverTest::Message() {
     char text[256] = "";
     GetCtrlVal(ManualPanelHandle, MAIN_MESSAGE, text, sizeof text);
+    return text;
+}
+
+std::string DriverTest::Status() {
+    char text[512] = "";
+    GetCtrlVal(ManualPanelHandle, MAIN_STATUS_TEXT, text, sizeof text);
     return text;
 }
 

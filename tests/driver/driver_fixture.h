@@ -30,7 +30,8 @@ struct TracedControl {
 };
 
 std::vector<TracedControl> TracedControls(const std::vector<std::string> &trace);
-// The direct commands (CTL_DEVICE_REQUEST) and pipe resets only.
+// The direct commands (CTL_DEVICE_REQUEST) and pipe resets only, without the module
+// library's commands that the reconnect button's opening of the module sends.
 std::vector<TracedControl> DirectRequests(const std::vector<std::string> &trace);
 bool TraceHas(const std::vector<std::string> &trace, const std::string &needle);
 // The emulator writes some lines after our call has returned (a cancel, a close):
@@ -55,6 +56,7 @@ class DriverTest : public ::testing::Test {
     void StartModule(std::vector<std::string> args = {});
     int Click(int control);
     std::string Message();
+    std::string Status();  // the status line
     int StatusColor();
     int ErrorColor();
 

@@ -77,9 +77,22 @@ TEST_P(LinkFaultTest, ShowsErrorCodeTwo) {
     EXPECT_EQ(Click(kTestLinkButton), 0);
     EXPECT_EQ(Message(), "Error Code=2");
     EXPECT_EQ(StatusColor(), kColorUntouched);
+    EXPECT_EQ(Status(),
+              "Тест связи: модуль не вернул байты 3 и 4 из памяти по адресу 0 (нет "
+              "ответа или ответ неверен)");
 }
 
 INSTANTIATE_TEST_SUITE_P(Link, LinkFaultTest, ::testing::ValuesIn(kLinkFaults), CaseName());
+
+TEST_F(DriverTest, APassedLinkTestLeavesNoEarlierReasonStanding) {
+    StartModule({"--fault", "refuse:mem,times=1"});
+    EXPECT_EQ(Click(kTestLinkButton), 0);
+    EXPECT_EQ(Message(), "Error Code=2");
+    EXPECT_NE(Status(), "");
+    EXPECT_EQ(Click(kTestLinkButton), 0);
+    EXPECT_EQ(Message(), kPassed);
+    EXPECT_EQ(Status(), "");
+}
 
 TEST_F(DriverTest, LinkTestWithoutADeviceShowsErrorCodeTwo) {
     testsupport::TempDir empty;
@@ -89,12 +102,17 @@ TEST_F(DriverTest, LinkTestWithoutADeviceShowsErrorCodeTwo) {
     EXPECT_EQ(Click(kTestLinkButton), 0);
     EXPECT_EQ(Message(), "Error Code=2");
     EXPECT_STREQ(cstr, "Error Code=2");
+    EXPECT_EQ(Status(),
+              "Тест связи: прямой канал не открыт, устройство не найдено; запустите модуль или "
+              "эмулятор и нажмите «Переподключить»");
 }
 
 TEST_F(DriverTest, LinkTestBeforeAnyReconnectShowsErrorCodeTwo) {
     EXPECT_EQ(Click(kTestLinkButton), 0);
     EXPECT_EQ(Message(), "Error Code=2");
     EXPECT_EQ(LastErrorNumber, 1001);
+    EXPECT_EQ(Status(), "Тест связи: прямой канал ещё не открыт; нажмите «Переподключить»");
+    EXPECT_EQ(StatusColor(), kColorUntouched) << "the link test leaves the lights alone";
 }
 
 TEST_F(DriverTest, LinkTestActsOnTheCommitOnly) {

@@ -4,6 +4,8 @@
 
 #include <dlfcn.h>
 
+#include <cstring>
+
 #include <string>
 #include <vector>
 
@@ -31,6 +33,14 @@ bool recording = false;
 std::vector<OpenCall> opens;
 std::vector<HANDLE> closes;
 
+// The program's own calls: the button opens the module as well, and the module library's
+// calls of the same functions are not the direct channel's.
+bool FromTheProgram(void *caller) {
+    Dl_info info{};
+    return dladdr(caller, &info) == 0 || info.dli_fname == nullptr ||
+           std::strstr(info.dli_fname, "libqarn_wrapper") == nullptr;
+}
+
 // The next definition of the function that `self` is, found by its own symbol name.
 template <typename F>
 F NextDefinition(F self) {
@@ -47,7 +57,7 @@ F NextDefinition(F self) {
 HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPVOID securityAttributes,
                    DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile) {
     static const auto next = NextDefinition(&CreateFileA);
-    if (recording)
+    if (recording && FromTheProgram(__builtin_return_address(0)))
         opens.push_back({fileName, desiredAccess, shareMode, securityAttributes,
                          creationDisposition, flagsAndAttributes, templateFile});
     if (next == nullptr) return INVALID_HANDLE_VALUE;
@@ -57,7 +67,7 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPVOID
 
 BOOL CloseHandle(HANDLE object) {
     static const auto next = NextDefinition(&CloseHandle);
-    if (recording) closes.push_back(object);
+    if (recording && FromTheProgram(__builtin_return_address(0))) closes.push_back(object);
     return next != nullptr ? next(object) : FALSE;
 }
 
@@ -120,12 +130,13 @@ TEST_F(ReconnectTest, TheLowestSlotWinsAndEachReconnectClosesTheHandleItHeld) {
     const HANDLE first = hDevice;
     ASSERT_NE(first, INVALID_HANDLE_VALUE);
 
+    ASSERT_TRUE(WaitForTrace(*emulator_, "OPEN c=3")) << "the module's two connections";
     Reconnect();
     EXPECT_EQ(closes, std::vector<HANDLE>{first});
     EXPECT_EQ(OpenedNames(), std::vector<std::string>{DeviceName(0)});
     EXPECT_NE(hDevice, INVALID_HANDLE_VALUE);
     EXPECT_TRUE(WaitForTrace(*emulator_, "CLOSE c=1"));
-    EXPECT_TRUE(WaitForTrace(*emulator_, "OPEN c=2"));
+    EXPECT_TRUE(WaitForTrace(*emulator_, "OPEN c=4")) << "a fresh direct connection";
     EXPECT_EQ(testsupport::ReadFileBytes(traces.file("slot1.txt")).find("OPEN"), std::string::npos);
 }
 

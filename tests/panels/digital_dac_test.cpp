@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/shared_state.h"
+#include "display/failure_text.h"
 #include "display/main_panel_controls.h"
 #include "module/qarn.h"
 #include "panels/digital_dac.h"
@@ -16,7 +17,6 @@
 #include "platform/ui/ui_testing.h"
 #include "tests/support/emulator_process.h"
 #include "wrapper/qarn_commands.h"
-
 
 namespace {
 
@@ -95,6 +95,12 @@ class DigitalDacTest : public ::testing::Test {
     std::string Message() {
         char text[256] = "";
         GetCtrlVal(ManualPanelHandle, MAIN_MESSAGE, text, sizeof text);
+        return text;
+    }
+
+    std::string Status() {
+        char text[512] = "";
+        GetCtrlVal(ManualPanelHandle, MAIN_STATUS_TEXT, text, sizeof text);
         return text;
     }
 
@@ -212,22 +218,16 @@ void PrintTo(const DacCase &c, std::ostream *os) {
     *os << c.name;
 }
 
-// The low 16 bits of the value truncated toward zero, read as a signed code.
+// The value truncated toward zero is the code.
 const DacCase kDacCodes[] = {
-    {"TruncatesDown", 1234.9, 1234},
-    {"TruncatesTowardZero", -1.5, -1},
-    {"MostNegative", -32768.0, -32768},
-    {"AboveTheCodeRangeWraps", 40000.0, 40000 - 65536},
-    {"AllOnesLowBits", 65535.0, -1},
-    {"WholeWrap", 65536.0, 0},
-    {"BelowTheCodeRangeWraps", -40000.0, 25536},
-    {"LowestInt64", -9223372036854775808.0, 0},
-    {"HighestDoubleBelow2To63", 9223372036854774784.0, -1024},
+    {"TruncatesDown", 1234.9, 1234},    {"TruncatesTowardZero", -1.5, -1},
+    {"MostNegative", -32768.0, -32768}, {"MostNegativeTruncated", -32768.9, -32768},
+    {"MostPositive", 32767.0, 32767},   {"MostPositiveTruncated", 32767.99, 32767},
 };
 
 class DacCodeTest : public DigitalDacTest, public ::testing::WithParamInterface<DacCase> {};
 
-TEST_P(DacCodeTest, SendsTheLow16BitsOfTheTruncatedValue) {
+TEST_P(DacCodeTest, SendsTheTruncatedValue) {
     OpenModule();
     SetCtrlVal(ManualPanelHandle, MAIN_DAC_VALUE, GetParam().value);
     EXPECT_EQ(Click(kDacButton), 0);
@@ -242,16 +242,36 @@ TEST_P(DacCodeTest, SendsTheLow16BitsOfTheTruncatedValue) {
 INSTANTIATE_TEST_SUITE_P(Dac, DacCodeTest, ::testing::ValuesIn(kDacCodes),
                          [](const auto &c) { return std::string(c.param.name); });
 
-const DacCase kDacRefused[] = {
-    {"NotANumber", std::numeric_limits<double>::quiet_NaN(), 0},
-    {"PlusInfinity", std::numeric_limits<double>::infinity(), 0},
-    {"MinusInfinity", -std::numeric_limits<double>::infinity(), 0},
-    {"TwoTo63", 9223372036854775808.0, 0},
-    {"Huge", 1e19, 0},
-    {"HugeNegative", -1e19, 0},
+const char kNotANumber[] = "Код ЦАП должен быть числом";
+const char kOutOfRange[] = "Код ЦАП вне диапазона −32768…32767";
+
+struct RefusedDacCase {
+    const char *name;
+    double value;
+    const char *status;
 };
 
-class DacRefusedTest : public DigitalDacTest, public ::testing::WithParamInterface<DacCase> {};
+void PrintTo(const RefusedDacCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+// A value beyond the signed 16-bit codes would wrap to a code of the opposite sign.
+const RefusedDacCase kDacRefused[] = {
+    {"NotANumber", std::numeric_limits<double>::quiet_NaN(), kNotANumber},
+    {"PlusInfinity", std::numeric_limits<double>::infinity(), kOutOfRange},
+    {"MinusInfinity", -std::numeric_limits<double>::infinity(), kOutOfRange},
+    {"JustAboveTheCodes", 32768.0, kOutOfRange},
+    {"JustBelowTheCodes", -32769.0, kOutOfRange},
+    {"WouldWrapNegative", 40000.0, kOutOfRange},
+    {"WouldWrapPositive", -40000.0, kOutOfRange},
+    {"AllOnesLowBits", 65535.0, kOutOfRange},
+    {"TwoTo63", 9223372036854775808.0, kOutOfRange},
+    {"Huge", 1e19, kOutOfRange},
+    {"HugeNegative", -1e19, kOutOfRange},
+};
+
+class DacRefusedTest : public DigitalDacTest,
+                       public ::testing::WithParamInterface<RefusedDacCase> {};
 
 TEST_P(DacRefusedTest, IsAFailureAndNothingIsSent) {
     OpenModule();
@@ -261,6 +281,7 @@ TEST_P(DacRefusedTest, IsAFailureAndNothingIsSent) {
     EXPECT_EQ(Color(MAIN_STATUS_LED), kColorRed);
     EXPECT_EQ(Color(MAIN_ERROR_LED), kColorRed);
     EXPECT_EQ(Message(), "старое");
+    EXPECT_EQ(Status(), GetParam().status);
     // A request after it: the module would have seen a DAC request first.
     ASSERT_EQ(Click(kGetTtlButton), 0);
     EXPECT_TRUE(SentNow(qarn::kCmdDacSample).empty());
@@ -274,10 +295,12 @@ TEST_F(DigitalDacTest, TheErrorLightStaysRedAfterALaterSuccess) {
     SetCtrlVal(ManualPanelHandle, MAIN_DAC_VALUE, 100.0);
     ASSERT_EQ(Click(kDacButton), 0);
     EXPECT_EQ(Color(MAIN_STATUS_LED), kColorRed);
+    EXPECT_NE(Status(), "");
     ASSERT_EQ(Click(kDacButton), 0);
     EXPECT_EQ(Color(MAIN_STATUS_LED), kColorGreen);
     EXPECT_EQ(Color(MAIN_ERROR_LED), kColorRed);
     EXPECT_EQ(Message(), kDacDone);
+    EXPECT_EQ(Status(), "") << "the reason of the earlier failure is not left standing";
 }
 
 TEST_F(DigitalDacTest, WithoutAModuleEveryActionFails) {
@@ -286,6 +309,7 @@ TEST_F(DigitalDacTest, WithoutAModuleEveryActionFails) {
         SetCtrlAttribute(ManualPanelHandle, MAIN_STATUS_LED, ATTR_INDICATOR_COLOR, kColorGreen);
         EXPECT_EQ(Click(button), 0);
         EXPECT_EQ(Color(MAIN_STATUS_LED), kColorRed) << button;
+        EXPECT_EQ(Status(), kNoModuleText) << button;
     }
     EXPECT_EQ(Color(MAIN_ERROR_LED), kColorRed);
 }

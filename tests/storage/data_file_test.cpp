@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <ostream>
@@ -173,6 +174,7 @@ class DataFileTest : public StorageTest {
 TEST_F(DataFileTest, SaveWithoutDataSaysNothingToSaveAndAsksForNoFile) {
     Save();
     EXPECT_EQ(Messages(), std::vector<std::string>{kNothing});
+    EXPECT_EQ(Status(), "Данные не сохранены: нет ни собранного, ни загруженного блока");
     EXPECT_TRUE(ui_testing::TakeFileDialogs().empty());
 }
 
@@ -257,12 +259,14 @@ TEST_F(DataFileTest, LoadReplacesTheBlockDrawsItAndSavesItBackIdentically) {
     LoadFrom("in.dat", image);
 
     EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(Status(), "Загружен файл " + dir_.file("in.dat"));
     EXPECT_TRUE(CaptureBlock() == file);
     const PanelView view = Shown();
     ASSERT_EQ(view.traces.size(), 1u);
     EXPECT_TRUE(view.traces[0] == Column(file, 1));
     EXPECT_EQ(view.dimmed, DimmedUnless(file));
     EXPECT_TRUE(SaveAs("out.dat") == image);
+    EXPECT_EQ(Status(), "Данные сохранены в " + dir_.file("out.dat"));
 }
 
 TEST_F(DataFileTest, BytesAfterTheSamplesAreIgnored) {
@@ -320,6 +324,25 @@ TEST_P(DataDamageTest, DamagedFileIsRefusedAndTheBlockStaysAsItWas) {
     EXPECT_TRUE(Shown() == before);
 }
 
+// What the status line says beside the box: which way the file is damaged.
+TEST_F(DataFileTest, TheStatusLineSaysHowTheFileIsDamaged) {
+    const struct {
+        std::string image;
+        std::string why;
+    } cases[] = {
+        {"", "файл короче заголовка в 80 байт"},
+        {Good().substr(0, 79), "файл короче заголовка в 80 байт"},
+        {WithHeader(9, 10, {0, 1, 2, 3, 4, 5, 6, 7}, 90),
+         "заголовок не описывает блок, который программа может принять"},
+        {Good().substr(0, Good().size() - 1), "в файле меньше отсчётов, чем указано в заголовке"},
+    };
+    for (const auto &c : cases) {
+        LoadFrom("bad.dat", c.image);
+        EXPECT_EQ(Messages(), std::vector<std::string>{kDamaged});
+        EXPECT_EQ(Status(), "Файл " + dir_.file("bad.dat") + " не загружен: " + c.why);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, DataDamageTest,
     ::testing::Values(
@@ -370,12 +393,15 @@ TEST_F(DataFileTest, UnopenableFileIsReportedAndTheBlockStays) {
     const PanelView before = Shown();
     const std::string paths[] = {dir_.file("missing.dat"), dir_.file("folder.dat"),
                                  dir_.file("pipe.dat")};
+    const char *reasons[] = {"нет такого файла или каталога", "это каталог, а не файл",
+                             "это не обычный файл"};
     std::filesystem::create_directory(paths[1]);
     ASSERT_EQ(::mkfifo(paths[2].c_str(), 0600), 0);  // must not block the program
-    for (const std::string &path : paths) {
-        ui_testing::QueueFileAnswer(path);
+    for (int i = 0; i < 3; ++i) {
+        ui_testing::QueueFileAnswer(paths[i]);
         Load();
-        EXPECT_EQ(Messages(), std::vector<std::string>{kCantOpen}) << path;
+        EXPECT_EQ(Messages(), std::vector<std::string>{kCantOpen}) << paths[i];
+        EXPECT_EQ(Status(), "Файл " + paths[i] + " не загружен: " + reasons[i]);
     }
     EXPECT_TRUE(CaptureBlock() == current);
     EXPECT_TRUE(Shown() == before);
@@ -386,10 +412,13 @@ TEST_F(DataFileTest, SaveIntoMissingDirectoryCannotOpen) {
     ui_testing::QueueFileAnswer(dir_.file("missing/x.dat"));
     Save();
     EXPECT_EQ(Messages(), std::vector<std::string>{kCantCreate});
+    EXPECT_EQ(Status(), "Данные не сохранены в " + dir_.file("missing/x.dat") +
+                            ": нет такого файла или каталога");
     EXPECT_TRUE(DirectoryNames().empty());
 }
 
 std::size_t ShortWrite(const void *, std::size_t, std::size_t count, std::FILE *) {
+    errno = ENOSPC;
     return count / 2;
 }
 
@@ -399,6 +428,7 @@ TEST_F(DataFileTest, FailedWriteIsReportedAndTheOldFileStays) {
     atomic_file_calls.write = ShortWrite;
     EXPECT_EQ(SaveAs("keep.dat"), "old content");
     EXPECT_EQ(Messages(), std::vector<std::string>{kWriteError});
+    EXPECT_EQ(Status(), "Данные не сохранены в " + dir_.file("keep.dat") + ": на диске нет места");
     EXPECT_EQ(DirectoryNames(), std::vector<std::string>{"keep.dat"});
 }
 

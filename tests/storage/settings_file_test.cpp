@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -10,12 +11,14 @@
 #include <unistd.h>
 
 #include "app/shared_state.h"
+#include "display/main_panel_controls.h"
 #include "platform/ui/ui.h"
 #include "storage/atomic_file.h"
 #include "storage/settings_file.h"
 #include "tests/storage/le_pack.h"
 #include "tests/storage/settings_values.h"
 #include "tests/storage/storage_fixture.h"
+#include "tests/support/program_env.h"
 
 namespace {
 
@@ -30,9 +33,16 @@ const std::string kCantRead = Box("ERROR", "Can't open file for reading");
 class SettingsFileTest : public StorageTest {
   protected:
     void SetUp() override {
+        ASSERT_GT(testsupport::LoadMainPanel(), 0);
         StorageTest::SetUp();
         UseConfig(dir_.file("qarntest.cfg"));
     }
+    void TearDown() override {
+        DiscardPanel(ManualPanelHandle);
+        ManualPanelHandle = 0;
+        StorageTest::TearDown();
+    }
+    std::string Path() const { return dir_.file("qarntest.cfg"); }
     static void UseConfig(const std::string &path) {
         std::snprintf(cfg_file, sizeof cfg_file, "%s", path.c_str());
     }
@@ -222,30 +232,81 @@ INSTANTIATE_TEST_SUITE_P(
                       RangeCase{"ChannelOnAnyValueTaken", 192, false, 7, true}),
     CaseName{});
 
-TEST_F(SettingsFileTest, UnreadableFileShowsTheReadErrorAndKeepsEverything) {
+TEST_F(SettingsFileTest, WithoutAFileTheStartValuesHoldAndNoBoxIsShown) {
+    LoadParm();  // the first start: no file yet
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(Status(), "Файла настроек " + Path() + " ещё нет: действуют настройки по умолчанию");
+    EXPECT_TRUE(CaptureSettings() == StartSettings());
+
+    // A link to nothing names no file either.
+    std::filesystem::create_symlink(dir_.file("nowhere.cfg"), Path());
+    SetCtrlVal(ManualPanelHandle, MAIN_STATUS_TEXT, "");
+    LoadParm();
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_NE(Status().find("ещё нет"), std::string::npos);
+}
+
+// What stands where the file should be, and what the status line then says.
+struct UnreadableCase {
+    const char *name;
+    void (*make)(const std::string &path);
+    const char *reason;
+
+    friend void PrintTo(const UnreadableCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class SettingsUnreadableTest : public SettingsFileTest,
+                               public ::testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(SettingsUnreadableTest, ShowsTheReadErrorWithItsReasonAndKeepsEverything) {
     const SettingsValues reference = ReferenceSettings();
     ApplySettings(reference);
-
-    LoadParm();  // no file yet
-    EXPECT_EQ(Messages(), std::vector<std::string>{kCantRead});
-
-    std::filesystem::create_directory(dir_.file("qarntest.cfg"));
+    GetParam().make(Path());
     LoadParm();
     EXPECT_EQ(Messages(), std::vector<std::string>{kCantRead});
-    std::filesystem::remove(dir_.file("qarntest.cfg"));
-
-    // A pipe in its place must not block the program.
-    ASSERT_EQ(::mkfifo(dir_.file("qarntest.cfg").c_str(), 0600), 0);
-    LoadParm();
-    EXPECT_EQ(Messages(), std::vector<std::string>{kCantRead});
-
+    EXPECT_EQ(Status(), "Файл настроек " + Path() + " не прочитан: " + GetParam().reason +
+                            "; настройки не изменены");
     EXPECT_TRUE(CaptureSettings() == reference);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Obstacles, SettingsUnreadableTest,
+    ::testing::Values(
+        UnreadableCase{"Directory",
+                       [](const std::string &path) { std::filesystem::create_directory(path); },
+                       "это каталог, а не файл"},
+        // A pipe in its place must not block the program.
+        UnreadableCase{"Pipe", [](const std::string &path) { ::mkfifo(path.c_str(), 0600); },
+                       "это не обычный файл"},
+        UnreadableCase{"LinkToItself",
+                       [](const std::string &path) { std::filesystem::create_symlink(path, path); },
+                       "слишком много символических ссылок в пути"}),
+    CaseName{});
+
+TEST_F(SettingsFileTest, AFileThatMayNotBeReadShowsTheReadError) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not bind the superuser";
+    WriteConfig(PackSettings(ReferenceSettings()));
+    ASSERT_EQ(::chmod(Path().c_str(), 0200), 0);
+    LoadParm();
+    EXPECT_EQ(Messages(), std::vector<std::string>{kCantRead});
+    EXPECT_EQ(Status(),
+              "Файл настроек " + Path() + " не прочитан: нет прав доступа; настройки не изменены");
+    EXPECT_TRUE(CaptureSettings() == StartSettings());
+}
+
+TEST_F(SettingsFileTest, AtStartUpTheNoteIsAddedBelowWhatTheLineSays) {
+    SetCtrlVal(ManualPanelHandle, MAIN_STATUS_TEXT, "первая строка");
+    LoadParm();
+    EXPECT_EQ(Status(), "первая строка\nФайла настроек " + Path() +
+                            " ещё нет: действуют настройки по умолчанию");
 }
 
 TEST_F(SettingsFileTest, SaveIntoMissingDirectoryShowsTheOpenError) {
     UseConfig(dir_.file("missing/qarntest.cfg"));
     SaveParm();
     EXPECT_EQ(Messages(), std::vector<std::string>{kCantSave});
+    EXPECT_EQ(Status(), "Настройки не сохранены в " + dir_.file("missing/qarntest.cfg") +
+                            ": нет такого файла или каталога");
     EXPECT_TRUE(DirectoryNames().empty());
 }
 
@@ -256,40 +317,61 @@ TEST_F(SettingsFileTest, SaveIntoReadOnlyDirectoryShowsTheOpenErrorAndKeepsTheFi
     SaveParm();
     ::chmod(dir_.path().c_str(), 0700);
     EXPECT_EQ(Messages(), std::vector<std::string>{kCantSave});
+    EXPECT_EQ(Status(), "Настройки не сохранены в " + Path() + ": нет прав доступа");
     EXPECT_EQ(Config(), "old settings");
+}
+
+// Replacing it would overturn its protection; opening it for writing would have failed.
+TEST_F(SettingsFileTest, AFileThatMayNotBeWrittenIsNotReplaced) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not bind the superuser";
+    WriteConfig("old settings");
+    ASSERT_EQ(::chmod(Path().c_str(), 0444), 0);
+    SaveParm();
+    EXPECT_EQ(Messages(), std::vector<std::string>{kCantSave});
+    EXPECT_EQ(Status(), "Настройки не сохранены в " + Path() + ": нет прав доступа");
+    EXPECT_EQ(Config(), "old settings");
+    EXPECT_EQ(DirectoryNames(), std::vector<std::string>{"qarntest.cfg"});
 }
 
 TEST_F(SettingsFileTest, RenameOntoADirectoryFailsAndLeavesNoTemporary) {
     std::filesystem::create_directory(dir_.file("qarntest.cfg"));
     SaveParm();
     EXPECT_EQ(Messages(), std::vector<std::string>{kCantWrite});
+    EXPECT_EQ(Status(), "Настройки не сохранены в " + Path() + ": это каталог, а не файл");
     EXPECT_TRUE(std::filesystem::is_directory(dir_.file("qarntest.cfg")));
     EXPECT_EQ(DirectoryNames(), std::vector<std::string>{"qarntest.cfg"});
 }
 
-// Failures injected at each step after the temporary file was created.
+// Failures injected at each step after the temporary file was created, each with the
+// errno the system would leave.
 int writes_before_failure = 0;
 std::size_t FailingWrite(const void *items, std::size_t size, std::size_t count, std::FILE *f) {
     if (writes_before_failure-- > 0) return std::fwrite(items, size, count, f);
+    errno = ENOSPC;
     return count - 1;
 }
 int FailingFlush(std::FILE *) {
+    errno = EDQUOT;
     return EOF;
 }
 int FailingSync(int) {
+    errno = EIO;
     return -1;
 }
 int FailingClose(std::FILE *f) {
     std::fclose(f);
+    errno = EIO;
     return EOF;
 }
 int FailingRename(const char *, const char *) {
+    errno = EROFS;
     return -1;
 }
 
 struct FaultCase {
     const char *name;
     void (*inject)();
+    const char *reason;
 
     friend void PrintTo(const FaultCase &c, std::ostream *os) { *os << c.name; }
 };
@@ -304,26 +386,32 @@ TEST_P(SettingsSaveFaultTest, FailedSaveReportsAndLeavesTheOldFileWhole) {
     GetParam().inject();
     SaveParm();
     EXPECT_EQ(Messages(), std::vector<std::string>{kCantWrite});
+    EXPECT_EQ(Status(), "Настройки не сохранены в " + Path() + ": " + GetParam().reason);
     EXPECT_EQ(Config(), old);
     EXPECT_EQ(DirectoryNames(), std::vector<std::string>{"qarntest.cfg"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, SettingsSaveFaultTest,
-    ::testing::Values(FaultCase{"FirstWrite",
-                                [] {
-                                    writes_before_failure = 0;
-                                    atomic_file_calls.write = FailingWrite;
-                                }},
-                      FaultCase{"LastWrite",
-                                [] {
-                                    writes_before_failure = 31;
-                                    atomic_file_calls.write = FailingWrite;
-                                }},
-                      FaultCase{"Flush", [] { atomic_file_calls.flush = FailingFlush; }},
-                      FaultCase{"Sync", [] { atomic_file_calls.sync = FailingSync; }},
-                      FaultCase{"Close", [] { atomic_file_calls.close = FailingClose; }},
-                      FaultCase{"Rename", [] { atomic_file_calls.rename = FailingRename; }}),
+    ::testing::Values(
+        FaultCase{"FirstWrite",
+                  [] {
+                      writes_before_failure = 0;
+                      atomic_file_calls.write = FailingWrite;
+                  },
+                  "на диске нет места"},
+        FaultCase{"LastWrite",
+                  [] {
+                      writes_before_failure = 31;
+                      atomic_file_calls.write = FailingWrite;
+                  },
+                  "на диске нет места"},
+        FaultCase{"Flush", [] { atomic_file_calls.flush = FailingFlush; },
+                  "исчерпана дисковая квота"},
+        FaultCase{"Sync", [] { atomic_file_calls.sync = FailingSync; }, "ошибка ввода-вывода"},
+        FaultCase{"Close", [] { atomic_file_calls.close = FailingClose; }, "ошибка ввода-вывода"},
+        FaultCase{"Rename", [] { atomic_file_calls.rename = FailingRename; },
+                  "файловая система только для чтения"}),
     CaseName{});
 
 TEST_F(SettingsFileTest, SaveControlActsOnCommitOnly) {
@@ -334,6 +422,7 @@ TEST_F(SettingsFileTest, SaveControlActsOnCommitOnly) {
 
     EXPECT_EQ(SAVE_F(ManualPanelHandle, 0, EVENT_COMMIT, nullptr, 0, 0), 0);
     EXPECT_EQ(Messages(), std::vector<std::string>{kSaved});
+    EXPECT_EQ(Status(), "Настройки сохранены в " + Path());
     EXPECT_EQ(Config(), PackSettings(StartSettings()));
 }
 

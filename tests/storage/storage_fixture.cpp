@@ -4,10 +4,10 @@
 #include <filesystem>
 
 #include "app/shared_state.h"
+#include "display/main_panel_controls.h"
 #include "storage/atomic_file.h"
 #include "tests/storage/settings_values.h"
 #include "tests/support/program_env.h"
-
 
 void StorageTest::SetUp() {
     testsupport::PrepareProgram();
@@ -27,6 +27,10 @@ std::vector<std::string> StorageTest::Messages() {
     std::vector<std::string> out;
     for (const auto &m : ui_testing::TakeMessages()) out.push_back(Box(m.title, m.text));
     return out;
+}
+
+std::string StorageTest::Status() {
+    return testsupport::TextOf(ManualPanelHandle, MAIN_STATUS_TEXT);
 }
 
 std::vector<std::string> StorageTest::DirectoryNames() const {

@@ -17,6 +17,8 @@ class StorageTest : public ::testing::Test {
 
     // Message boxes shown since the last call, as "title|text".
     std::vector<std::string> Messages();
+    // What the status line of the main panel says.
+    static std::string Status();
     // Names in the private directory, sorted.
     std::vector<std::string> DirectoryNames() const;
 

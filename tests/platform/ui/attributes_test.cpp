@@ -5,6 +5,7 @@
 #include <QDoubleSpinBox>
 #include <QImage>
 #include <QLabel>
+#include <QSpinBox>
 #include <QTimer>
 
 #include "tests/platform/ui/ui_fixture.h"
@@ -78,11 +79,55 @@ TEST_F(AttributesTest, PrecisionSetsTheDecimalsOfADoubleNumeric) {
     ASSERT_EQ(SetCtrlAttribute(panel_, T_DOUBLE, ATTR_PRECISION, 1), 0);
     EXPECT_EQ(WidgetOf<QDoubleSpinBox>(panel_, T_DOUBLE)->decimals(), 1);
     SetCtrlVal(panel_, T_DOUBLE, 2.24);
+    EXPECT_DOUBLE_EQ(WidgetOf<QDoubleSpinBox>(panel_, T_DOUBLE)->value(),
+                     2.2);  // one decimal shown
     double value = 0;
     GetCtrlVal(panel_, T_DOUBLE, &value);
-    EXPECT_DOUBLE_EQ(value, 2.2);  // held to one decimal
+    EXPECT_DOUBLE_EQ(value, 2.24) << "the value given is held, not its rounding";
     EXPECT_EQ(SetCtrlAttribute(panel_, T_DOUBLE, ATTR_PRECISION, 16), UIE_BAD_VALUE_KIND);
     EXPECT_EQ(SetCtrlAttribute(panel_, T_INT, ATTR_PRECISION, 2), UIE_BAD_VALUE_KIND);
+    EXPECT_TRUE(gCommits.empty());
+}
+
+TEST_F(AttributesTest, LimitsAndPrecisionNeverChangeTheValueHeld) {
+    auto *spin = WidgetOf<QDoubleSpinBox>(panel_, T_DOUBLE);
+    ASSERT_NE(spin, nullptr);
+    double value = 0;
+    SetCtrlVal(panel_, T_DOUBLE, 2.5);
+    ASSERT_EQ(SetCtrlAttribute(panel_, T_DOUBLE, ATTR_MAX_VALUE, 0.16), 0);
+    EXPECT_DOUBLE_EQ(spin->maximum(), 0.16);
+    EXPECT_DOUBLE_EQ(spin->value(), 0.16);
+    GetCtrlVal(panel_, T_DOUBLE, &value);
+    EXPECT_EQ(value, 2.5);
+    ASSERT_EQ(SetCtrlAttribute(panel_, T_DOUBLE, ATTR_MAX_VALUE, 5), 0) << "an int is taken";
+    EXPECT_EQ(spin->value(), 2.5);
+    double limit = 0;
+    ASSERT_EQ(GetCtrlAttribute(panel_, T_DOUBLE, ATTR_MAX_VALUE, &limit), 0);
+    EXPECT_EQ(limit, 5.0);
+    ASSERT_EQ(GetCtrlAttribute(panel_, T_DOUBLE, ATTR_MIN_VALUE, &limit), 0);
+    EXPECT_EQ(limit, -10.0);
+
+    SetCtrlVal(panel_, T_DOUBLE, 1.23456);
+    ASSERT_EQ(SetCtrlAttribute(panel_, T_DOUBLE, ATTR_PRECISION, 1), 0);
+    EXPECT_DOUBLE_EQ(spin->value(), 1.2);
+    ASSERT_EQ(SetCtrlAttribute(panel_, T_DOUBLE, ATTR_PRECISION, 5), 0);
+    EXPECT_EQ(spin->value(), 1.23456);
+    GetCtrlVal(panel_, T_DOUBLE, &value);
+    EXPECT_EQ(value, 1.23456);
+
+    auto *ints = WidgetOf<QSpinBox>(panel_, T_INT);
+    ASSERT_NE(ints, nullptr);
+    ASSERT_EQ(SetCtrlAttribute(panel_, T_INT, ATTR_MIN_VALUE, 10), 0);
+    EXPECT_EQ(ints->value(), 10);
+    int whole = 0;
+    GetCtrlVal(panel_, T_INT, &whole);
+    EXPECT_EQ(whole, 5);
+    EXPECT_EQ(SetCtrlAttribute(panel_, T_INT, ATTR_MIN_VALUE, 2.5), UIE_BAD_VALUE_KIND);
+    EXPECT_EQ(SetCtrlAttribute(panel_, T_INT, ATTR_MAX_VALUE, 1e10), UIE_BAD_VALUE_KIND);
+    EXPECT_EQ(SetCtrlAttribute(panel_, T_RING, ATTR_MAX_VALUE, 1), UIE_BAD_VALUE_KIND);
+    EXPECT_EQ(GetCtrlAttribute(panel_, T_INT, ATTR_MAX_VALUE, &whole), UIE_BAD_VALUE_KIND)
+        << "limits are read as doubles";
+    EXPECT_EQ(ints->minimum(), 10);
     EXPECT_TRUE(gCommits.empty());
 }
 

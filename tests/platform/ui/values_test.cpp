@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -27,16 +28,8 @@ struct IntCase {
 
 TEST_F(ValuesTest, IntValuesReadBackAsTheControlHoldsThem) {
     const IntCase cases[] = {
-        {T_INT, 42, 42},
-        {T_INT, 500, 100},
-        {T_INT, -3, 0},  // coerced into range
-        {T_RING, 2, 2},
-        {T_SWITCH, 7, 1},
-        {T_SWITCH, 0, 0},
-        {T_TOGGLE, 1, 1},
-        {T_LED, 1, 1},
-        {T_LED_DEFAULT, 0, 0},
-        {T_COLOR, 0xABCDEF, 0xABCDEF},
+        {T_INT, 42, 42},      {T_RING, 2, 2}, {T_SWITCH, 7, 1},      {T_SWITCH, 0, 0},
+        {T_TOGGLE, 1, 1},     {T_LED, 1, 1},  {T_LED_DEFAULT, 0, 0}, {T_COLOR, 0xABCDEF, 0xABCDEF},
         {T_NUMBER, -12, -12},
     };
     for (const IntCase &c : cases) {
@@ -56,9 +49,9 @@ struct DoubleCase {
 
 TEST_F(ValuesTest, DoubleValuesReadBackAsTheControlHoldsThem) {
     const DoubleCase cases[] = {
-        {T_DOUBLE, 2.5, 2.5},      {T_DOUBLE, 99.0, 10.0},
-        {T_DOUBLE, -1e300, -10.0}, {T_DOUBLE, 1.23456, 1.235},  // three decimals in the form
-        {T_NUMBER, 3.25, 3.25},    {T_NUMBER_EDIT, -0.5, -0.5},
+        {T_DOUBLE, 2.5, 2.5},
+        {T_NUMBER, 3.25, 3.25},
+        {T_NUMBER_EDIT, -0.5, -0.5},
     };
     for (const DoubleCase &c : cases) {
         ASSERT_EQ(SetCtrlVal(panel_, c.control, c.set), 0) << c.control;
@@ -67,6 +60,103 @@ TEST_F(ValuesTest, DoubleValuesReadBackAsTheControlHoldsThem) {
         EXPECT_DOUBLE_EQ(value, c.expected) << c.control << " set " << c.set;
     }
     EXPECT_TRUE(gCommits.empty());
+}
+
+// What the program sets and the widget cannot show as it is: the widget shows the
+// nearest it can, the control gives back what was set.
+struct HeldCase {
+    const char *what;
+    int control;
+    double set;
+    double shown;
+};
+
+double ShownValue(int panel, int control) {
+    QWidget *widget = ui_testing::Widget(panel, control);
+    if (auto *spin = qobject_cast<QSpinBox *>(widget)) return spin->value();
+    if (auto *spin = qobject_cast<QDoubleSpinBox *>(widget)) return spin->value();
+    if (auto *ring = qobject_cast<QComboBox *>(widget)) return ring->currentIndex();
+    return std::nan("");
+}
+
+const HeldCase kHeld[] = {
+    {"int above the maximum", T_INT, 500, 100},
+    {"int below the minimum", T_INT, -3, 0},
+    {"double above the maximum", T_DOUBLE, 99.0, 10.0},
+    {"double far below the minimum", T_DOUBLE, -1e300, -10.0},
+    {"double finer than three decimals", T_DOUBLE, 1.23456, 1.235},
+    {"half of the last decimal", T_DOUBLE, 0.0125, 0.013},
+    {"ring past its items", T_RING, 3, -1},
+    {"ring below its items", T_RING, -2, -1},
+};
+
+TEST_F(ValuesTest, ValuesTheWidgetCannotShowAreHeldAsSet) {
+    for (const HeldCase &c : kHeld) {
+        const bool whole = c.control != T_DOUBLE;
+        if (whole)
+            ASSERT_EQ(SetCtrlVal(panel_, c.control, static_cast<int>(c.set)), 0) << c.what;
+        else
+            ASSERT_EQ(SetCtrlVal(panel_, c.control, c.set), 0) << c.what;
+        EXPECT_DOUBLE_EQ(ShownValue(panel_, c.control), c.shown) << c.what;
+        double value = 0;
+        if (whole) {
+            int i = 0;
+            ASSERT_EQ(GetCtrlVal(panel_, c.control, &i), 0) << c.what;
+            value = i;
+        } else {
+            ASSERT_EQ(GetCtrlVal(panel_, c.control, &value), 0) << c.what;
+        }
+        EXPECT_EQ(value, c.set) << c.what;
+        // A value the widget shows as it is holds nothing more.
+        SetCtrlVal(panel_, c.control, 1);
+        EXPECT_EQ(ShownValue(panel_, c.control), 1.0) << c.what;
+    }
+    EXPECT_TRUE(gCommits.empty());
+}
+
+TEST_F(ValuesTest, APersonsEditReplacesAHeldValue) {
+    auto *spin = WidgetOf<QSpinBox>(panel_, T_INT);
+    auto *ring = WidgetOf<QComboBox>(panel_, T_RING);
+    auto *dspin = WidgetOf<QDoubleSpinBox>(panel_, T_DOUBLE);
+    ASSERT_TRUE(spin && ring && dspin);
+
+    SetCtrlVal(panel_, T_INT, 500);
+    spin->stepBy(-1);
+    int value = 0;
+    GetCtrlVal(panel_, T_INT, &value);
+    EXPECT_EQ(value, 99);
+
+    SetCtrlVal(panel_, T_RING, 7);
+    ring->setCurrentIndex(1);
+    emit ring->activated(1);
+    GetCtrlVal(panel_, T_RING, &value);
+    EXPECT_EQ(value, 1);
+
+    SetCtrlVal(panel_, T_DOUBLE, 1.23456);
+    dspin->selectAll();
+    QTest::keyClicks(dspin, "2.5");
+    QTest::keyClick(dspin, Qt::Key_Return);
+    double d = 0;
+    GetCtrlVal(panel_, T_DOUBLE, &d);
+    EXPECT_EQ(d, 2.5);
+    EXPECT_EQ(gCommits.size(), 3u);
+
+    // The test hook enters a value as a person would: what the widget takes.
+    ASSERT_EQ(ui_testing::Enter(panel_, T_INT, 500), 0);
+    GetCtrlVal(panel_, T_INT, &value);
+    EXPECT_EQ(value, 100);
+    ASSERT_EQ(ui_testing::Enter(panel_, T_DOUBLE, 1.23456), 0);
+    GetCtrlVal(panel_, T_DOUBLE, &d);
+    EXPECT_DOUBLE_EQ(d, 1.235);
+}
+
+TEST_F(ValuesTest, ClickingWithoutAnEditKeepsAHeldValue) {
+    SetCtrlVal(panel_, T_DOUBLE, 0.0125);
+    ASSERT_EQ(ui_testing::Click(panel_, T_DOUBLE), 0);
+    ASSERT_EQ(gCommits.size(), 1u);
+    double d = 0;
+    GetCtrlVal(panel_, T_DOUBLE, &d);
+    EXPECT_EQ(d, 0.0125);
 }
 
 TEST_F(ValuesTest, IntsWidenIntoAndOutOfNumerics) {
@@ -168,9 +258,6 @@ TEST_F(ValuesTest, WrongKindsAndUnknownTargetsChangeNothing) {
          UIE_BAD_VALUE_KIND},
         {"value of a timer", [](int p) { return SetCtrlVal(p, T_TIMER, 1); }, UIE_BAD_VALUE_KIND},
         {"value of a graph", [](int p) { return SetCtrlVal(p, T_GRAPH, 1.0); }, UIE_BAD_VALUE_KIND},
-        {"ring past its items", [](int p) { return SetCtrlVal(p, T_RING, 3); }, UIE_BAD_VALUE_KIND},
-        {"ring below its items", [](int p) { return SetCtrlVal(p, T_RING, -1); },
-         UIE_BAD_VALUE_KIND},
         {"colour beyond 24 bits", [](int p) { return SetCtrlVal(p, T_COLOR, 0x1000000); },
          UIE_BAD_VALUE_KIND},
         {"negative colour", [](int p) { return SetCtrlVal(p, T_COLOR, -1); }, UIE_BAD_VALUE_KIND},
