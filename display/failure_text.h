@@ -12,3 +12,12 @@ extern const char *const kNoModuleText;
 // else "<action>: <reason>", the reason taken from the error the module library left
 // (GetLastError right after the failed call).
 std::string ModuleFailure(const char *action, DWORD error);
+
+// The reason alone, for an error the kernel layer or the module library left.
+std::string ErrorReason(DWORD error);
+
+// Milliseconds as seconds with a decimal comma and two places ("2,07").
+std::string SecondsText(DWORD milliseconds);
+
+// "1 точка", "3 точки", "5 точек".
+std::string PointsText(long long points);

@@ -1,8 +1,11 @@
 #include "driver/link_test.h"
 
 #include <cstdio>
+#include <string>
 
 #include "app/shared_state.h"
+#include "display/answering_wait.h"
+#include "display/failure_text.h"
 #include "display/main_panel_controls.h"
 #include "display/status_leds.h"
 #include "driver/commands.h"
@@ -12,13 +15,30 @@
 
 namespace {
 
-constexpr double kStopSettleSeconds = 0.1;
+constexpr DWORD kStopSettleMs = 100;
 
-void ShowOutcome(int result, const char *failure) {
+// What the last test sent and which of its steps failed, for the status line.
+int LinkRequestResult = 0;
+const char *FailedStep = "";
+
+std::string DirectFailure(const char *action, const char *step) {
+    if (DirectRequestError == ERROR_OPERATION_ABORTED)
+        return std::string(action) + " прерван кнопкой «Стоп потока»";
+    return std::string(action) + ": " + step + "; " + ErrorReason(DirectRequestError);
+}
+
+std::string LinkFailure(int result) {
+    if (result == 2 && LinkRequestResult == 0)
+        return "Тест связи: модуль ответил не теми байтами (ожидались 3, 4)";
+    if (result == 2) return DirectFailure("Тест связи", "ответ не получен");
+    return DirectFailure("Тест связи", "ответ верен, но запрос завершился с ошибкой");
+}
+
+void ShowOutcome(int result, const char *action) {
     if (result == 0)
         ShowDeviceSuccess();
     else
-        ShowDeviceFailure(failure);
+        ShowDeviceFailure(DirectFailure(action, FailedStep).c_str());
 }
 
 }  // namespace
@@ -26,6 +46,7 @@ void ShowOutcome(int result, const char *failure) {
 int TestLink() {
     BYTE reply[256] = {};
     const int r = GetArray(reply, 2, 0);
+    LinkRequestResult = r;
     if (reply[0] != qarn::kLinkTestByte0 || reply[1] != qarn::kLinkTestByte1) return 2;
     if (r != 0) return 1;
     return 0;
@@ -47,19 +68,23 @@ int QarnSoftTestStart(const int *On, const int *Gains, int rate, int /*Points*/,
         gains[k] = static_cast<BYTE>(Gains[i] & 0xFF);
         ++k;
     }
+    FailedStep = "модуль не принял параметры сбора";
     const int r = SetSoftParm(static_cast<DWORD>(count), gains, channels, static_cast<DWORD>(rate));
     if (r != 0) return r;
+    FailedStep = "канал данных не сбросился";
     if (OrvDeviceIoControl(qarn::CTL_PIPE_RESET, nullptr, 0, nullptr, 0,
                            static_cast<DWORD>(TimeOut)))
         return 1;
+    FailedStep = "модуль не начал сбор";
     return SetStartStop(1);
 }
 
 int QarnSoftTestStop(const int * /*On*/, const int * /*Gains*/, int /*Rate*/, int /*Points*/,
                      std::int16_t * /*Buffer*/) {
+    FailedStep = "модуль не остановил сбор";
     const int r = SetStartStop(0);
     if (r != 0) return r;
-    Delay(kStopSettleSeconds);
+    AnsweringPause(kStopSettleMs);
     return 0;
 }
 
@@ -67,6 +92,7 @@ int TEST_LINK_F(int /*panel*/, int /*control*/, int event, void * /*callbackData
                 int /*eventData1*/, int /*eventData2*/) {
     if (event != EVENT_COMMIT) return 0;
     SetCtrlVal(ManualPanelHandle, MAIN_MESSAGE, "");
+    if (!BeginWaitingAction("Тест связи", "идёт тест связи")) return 0;
     const int r = TestLink();
     if (r == 0) {
         SetCtrlVal(ManualPanelHandle, MAIN_MESSAGE, "Тест пройден успешно");
@@ -74,19 +100,23 @@ int TEST_LINK_F(int /*panel*/, int /*control*/, int event, void * /*callbackData
         std::snprintf(cstr, sizeof cstr, "Error Code=%u", static_cast<unsigned>(r));
         SetCtrlVal(ManualPanelHandle, MAIN_MESSAGE, cstr);
     }
+    ShowStatus(r == 0 ? "" : LinkFailure(r).c_str());
+    EndWaitingAction();
     return 0;
 }
 
 int TEST_RUN_F(int /*panel*/, int /*control*/, int /*event*/, void * /*callbackData*/,
                int /*eventData1*/, int /*eventData2*/) {
-    ShowOutcome(QarnSoftTestStart(ChannelOn, ChannelArrayGain, Rate, NPoints, Data),
-                "Пуск теста: модуль не принял команду по прямому каналу");
+    if (!BeginWaitingAction("Пуск теста", "идёт пуск теста")) return 0;
+    ShowOutcome(QarnSoftTestStart(ChannelOn, ChannelArrayGain, Rate, NPoints, Data), "Пуск теста");
+    EndWaitingAction();
     return 0;
 }
 
 int TEST_STOP_F(int /*panel*/, int /*control*/, int /*event*/, void * /*callbackData*/,
                 int /*eventData1*/, int /*eventData2*/) {
-    ShowOutcome(QarnSoftTestStop(ChannelOn, ChannelArrayGain, Rate, NPoints, Data),
-                "Стоп теста: модуль не принял команду по прямому каналу");
+    if (!BeginWaitingAction("Стоп теста", "идёт остановка теста")) return 0;
+    ShowOutcome(QarnSoftTestStop(ChannelOn, ChannelArrayGain, Rate, NPoints, Data), "Стоп теста");
+    EndWaitingAction();
     return 0;
 }

@@ -1,0 +1,126 @@
+#include "display/answering_wait.h"
+
+#include <chrono>
+#include <string>
+
+#include "app/shared_state.h"
+#include "display/draw.h"
+#include "display/main_panel_controls.h"
+#include "display/status_leds.h"
+#include "platform/ui/ui.h"
+
+namespace {
+
+// The longest the window goes without its events being processed.
+constexpr DWORD kSliceMs = 20;
+// A reason shown over the waiting text (a refused action) gives way to it again.
+constexpr auto kReshowAfter = std::chrono::seconds(2);
+
+using Clock = std::chrono::steady_clock;
+
+bool gWaiting = false;
+std::string gRunning = "идёт другое действие";
+
+void Refuse(const char *what) {
+    ShowStatus((std::string(what) + " не начат: " + gRunning +
+                "; дождитесь конца или нажмите «Стоп потока»")
+                   .c_str());
+}
+
+DWORD SliceUntil(Clock::time_point deadline, bool limited) {
+    if (!limited) return kSliceMs;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) return 0;
+    return left < kSliceMs ? static_cast<DWORD>(left) : kSliceMs;
+}
+
+// The wait itself: object null sleeps the slices instead (a pause).
+WaitEnd WaitInSlices(HANDLE object, DWORD timeOutMs, const char *waitingFor, bool stopEndsWait,
+                     void (*eachSlice)()) {
+    const bool limited = timeOutMs != INFINITE;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeOutMs);
+    Clock::time_point shownAt{};
+    bool shown = false;
+    for (;;) {
+        const DWORD slice = SliceUntil(deadline, limited);
+        if (object == nullptr) {
+            Sleep(slice);
+        } else if (WaitForSingleObject(object, slice) != WAIT_TIMEOUT) {
+            return kWaitSignalled;
+        }
+        if (eachSlice != nullptr) eachSlice();
+        if (waitingFor != nullptr && (!shown || Clock::now() - shownAt >= kReshowAfter)) {
+            ShowStatus(waitingFor);
+            shown = true;
+            shownAt = Clock::now();
+        }
+        ProcessSystemEvents();
+        if (stopEndsWait && StopCommandFlag != 0) {
+            StopCommandFlag = 0;
+            return kWaitStopped;
+        }
+        if (limited && Clock::now() >= deadline) {
+            // A completion that came while the events were processed still counts.
+            if (object != nullptr && WaitForSingleObject(object, 0) != WAIT_TIMEOUT)
+                return kWaitSignalled;
+            return kWaitTimedOut;
+        }
+    }
+}
+
+WaitEnd Wait(HANDLE object, DWORD timeOutMs, const char *waitingFor, bool stopEndsWait,
+             void (*eachSlice)()) {
+    if (gWaiting) {
+        Refuse("Ожидание");
+        return kWaitRefused;
+    }
+    // Outside an action the wait is one: nothing else may start under it.
+    const bool alone = AcquisitionBusy == 0;
+    if (alone) {
+        AcquisitionBusy = 1;
+        gRunning = "идёт ожидание ответа модуля";
+    }
+    gWaiting = true;
+    const WaitEnd end = WaitInSlices(object, timeOutMs, waitingFor, stopEndsWait, eachSlice);
+    gWaiting = false;
+    if (alone) EndWaitingAction();
+    return end;
+}
+
+}  // namespace
+
+bool BeginWaitingAction(const char *what, const char *running) {
+    if (AcquisitionBusy != 0) {
+        Refuse(what);
+        return false;
+    }
+    AcquisitionBusy = 1;
+    gRunning = running;
+    // A stop pressed before the action began is not meant for it.
+    StopCommandFlag = 0;
+    return true;
+}
+
+void EndWaitingAction() {
+    AcquisitionBusy = 0;
+    StopCommandFlag = 0;
+    // A quit asked for meanwhile goes first: the program is ending, drawing is wasted.
+    if (RedrawPending != 0 && QuitPending == 0) {
+        DrawGraphScreen();
+        DrawCtrl();
+    }
+    if (QuitPending != 0) {
+        QuitPending = 0;
+        CallCtrlCallback(ManualPanelHandle, MAIN_QUIT, EVENT_COMMIT, 0, 0, nullptr);
+    }
+}
+
+WaitEnd AnsweringWait(HANDLE object, DWORD timeOutMs, const char *waitingFor, bool stopEndsWait,
+                      void (*eachSlice)()) {
+    return Wait(object, timeOutMs, waitingFor, stopEndsWait, eachSlice);
+}
+
+void AnsweringPause(DWORD milliseconds) {
+    Wait(nullptr, milliseconds, nullptr, false, nullptr);
+}
