@@ -13,12 +13,12 @@
 extern QarnModuleInterface *pModule;  // null when released
 extern HANDLE ModuleHandle;           // INVALID_HANDLE_VALUE: invalid
 extern char ModuleName[32];
-extern int QarnInitOk;  // 1 only while a module is open and identified
+extern int QarnInitOk;                // 1 only while a module is open and identified
 
 // Direct driver channel.
-extern HANDLE hDevice;  // 0 until the first reconnect
+extern HANDLE hDevice;      // 0 until the first reconnect
 extern int LastErrorNumber;
-extern const int TimeOut;  // ms per driver request
+extern const int TimeOut;   // ms per driver request
 
 // Acquisition settings.
 extern int ChannelOn[8];
