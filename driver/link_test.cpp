@@ -30,7 +30,7 @@ std::string DirectFailure(const char *action, const char *step) {
 std::string LinkFailure(int result) {
     if (result == 2 && LinkRequestResult == 0)
         return "Тест связи: модуль ответил не теми байтами (ожидались 3, 4)";
-    if (result == 2) return DirectFailure("Тест связи", "ответ не получен");
+    if (result == 2) return DirectFailure("Тест связи", "ответ не получен целиком");
     return DirectFailure("Тест связи", "ответ верен, но запрос завершился с ошибкой");
 }
 

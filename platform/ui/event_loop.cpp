@@ -23,8 +23,9 @@ int gModal = 0;
 
 void PostCommit(int panel, int control) {
     QTimer::singleShot(0, QCoreApplication::instance(), [panel, control] {
+        // A wait that began meanwhile ends for it too.
         if (gCapturing > 0) {
-            gAfterWaits.emplace_back(panel, control);
+            CommitSoon(panel, control);
             return;
         }
         Commit(panel, control);

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <thread>
 
+#include "acquisition/debug_run.h"
 #include "app/shared_state.h"
 #include "display/main_panel_controls.h"
 #include "driver/driver_channel.h"
@@ -13,7 +14,6 @@
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_testing.h"
 #include "wrapper/qarn_commands.h"
-
 
 namespace drivertest {
 namespace {
@@ -37,6 +37,7 @@ void PrepareOnce() {
     RegisterCallback("TEST_LINK_F", TEST_LINK_F);
     RegisterCallback("TEST_RUN_F", TEST_RUN_F);
     RegisterCallback("TEST_STOP_F", TEST_STOP_F);
+    RegisterCallback("STOP_S_F", STOP_S_F);
 }
 
 }  // namespace
@@ -117,6 +118,12 @@ int DriverTest::Click(int control) {
 std::string DriverTest::Message() {
     char text[256] = "";
     GetCtrlVal(ManualPanelHandle, MAIN_MESSAGE, text, sizeof text);
+    return text;
+}
+
+std::string DriverTest::StatusText() {
+    char text[512] = "";
+    GetCtrlVal(ManualPanelHandle, MAIN_STATUS_TEXT, text, sizeof text);
     return text;
 }
 
