@@ -39,8 +39,7 @@ std::string StoppedText(long long frames) {
 }
 
 std::string NoRoomText(int points, int channels) {
-    return "Сбор не начат: " + PointsText(points) + " на " + std::to_string(channels) +
-           (channels == 1 ? " канале" : " каналах") +
-           " не помещаются в буфер (не более 200000 точек и 1000000 отсчётов); уменьшите число "
-           "точек";
+    return "Сбор не начат: в буфер не помещается " + PointsText(points) + " на " +
+           std::to_string(channels) + (channels == 1 ? " канале" : " каналах") +
+           " (не более 200000 точек и 1000000 отсчётов); уменьшите число точек";
 }

@@ -2,10 +2,11 @@
 // button releases the module.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QTimer>
+#include <QWidget>
 #include <cstdio>
 #include <filesystem>
-#include <unistd.h>
 
 #include "app/main_test.h"
 #include "app/shared_state.h"
@@ -19,7 +20,7 @@
 namespace {
 
 class LifeCycleTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         testsupport::PrepareProgram();
         ui_testing::TakeMessages();
@@ -68,13 +69,25 @@ TEST_F(LifeCycleTest, RunsUntilTheQuitButtonAndReleasesTheModule) {
     AllChanDraw = 0;
 }
 
+TEST_F(LifeCycleTest, ClosingTheMainWindowReleasesTheModuleAndEndsTheProgram) {
+    testsupport::EmulatorProcess emulator;
+    ASSERT_TRUE(emulator.ready());
+    CopyPanelFile();
+    ASSERT_EQ(InitQarn(), 0);
+    QTimer::singleShot(
+        0, [] { ui_testing::Widget(ManualPanelHandle, MAIN_GRAPH)->window()->close(); });
+    EXPECT_EQ(LoadManualPanel(), 0);
+    EXPECT_EQ(QarnInitOk, 0);
+    EXPECT_EQ(pModule, nullptr);
+}
+
 TEST_F(LifeCycleTest, AMissingPanelFileEndsSilently) {
     EXPECT_EQ(LoadManualPanel(), -1);
     EXPECT_LT(ManualPanelHandle, 0);
     EXPECT_TRUE(ui_testing::TakeMessages().empty());
 }
 
-TEST_F(LifeCycleTest, QuitDuringARunWaitsForTheRunsEnd) {
+TEST_F(LifeCycleTest, QuitDuringARunAsksItToStopAndWaitsForItsEnd) {
     testsupport::EmulatorProcess emulator;
     ASSERT_TRUE(emulator.ready());
     CopyPanelFile();
@@ -82,11 +95,15 @@ TEST_F(LifeCycleTest, QuitDuringARunWaitsForTheRunsEnd) {
     ManualPanelHandle = LoadPanel(0, "test.uir", MAIN_PANEL);
     ASSERT_GT(ManualPanelHandle, 0);
     AcquisitionBusy = 1;
+    StopCommandFlag = 0;
     EXPECT_EQ(Done(ManualPanelHandle, 125, EVENT_COMMIT, nullptr, 0, 0), 0);
     EXPECT_EQ(QuitPending, 1);
     EXPECT_EQ(QarnInitOk, 1) << "the module stays open while the run uses it";
+    EXPECT_EQ(StopCommandFlag, 1) << "the run is asked to end";
+    EXPECT_EQ(testsupport::TextOf(ManualPanelHandle, MAIN_STATUS_TEXT), "Завершение…");
     AcquisitionBusy = 0;
     QuitPending = 0;
+    StopCommandFlag = 0;
 }
 
 }  // namespace
