@@ -95,12 +95,12 @@ int LoadPanel(int parentPanel, const char *fileName, int resourceId) {
         return rc;
     auto panel = std::make_unique<Panel>();
     if (int rc = ReadControls(widget.get(), &panel->controls); rc != UIE_NO_ERROR) return rc;
-
-    panel->handle = NewPanelHandle();
-    panel->parent = parentPanel;
     if (int rc = ReadCloseControl(widget.get(), panel->controls, &panel->closeControl);
         rc != UIE_NO_ERROR)
         return rc;
+
+    panel->handle = NewPanelHandle();
+    panel->parent = parentPanel;
     panel->window = MakeWindow(panel->handle, widget.release(), parentWindow);
     for (auto &[number, control] : panel->controls) SetUpControl(panel->handle, control);
     const int handle = panel->handle;
