@@ -21,10 +21,9 @@ using Clock = std::chrono::steady_clock;
 bool gWaiting = false;
 std::string gRunning = "идёт другое действие";
 
-void Refuse(const char *what) {
-    ShowStatus((std::string(what) + " не начат: " + gRunning +
-                "; дождитесь конца или нажмите «Стоп потока»")
-                   .c_str());
+// `what` begins the reason: the action with its verb ("Тест связи не начат").
+void Refuse(const std::string &what) {
+    ShowStatus((what + ": " + gRunning + "; дождитесь конца или нажмите «Стоп потока»").c_str());
 }
 
 DWORD SliceUntil(Clock::time_point deadline, bool limited) {
@@ -35,13 +34,14 @@ DWORD SliceUntil(Clock::time_point deadline, bool limited) {
     return left < kSliceMs ? static_cast<DWORD>(left) : kSliceMs;
 }
 
-// The wait itself: object null sleeps the slices instead (a pause).
+// The wait itself: object null sleeps the slices instead (a pause). *shown tells whether
+// the status line took waitingFor.
 WaitEnd WaitInSlices(HANDLE object, DWORD timeOutMs, const char *waitingFor, bool stopEndsWait,
-                     void (*eachSlice)()) {
+                     void (*eachSlice)(), bool *shownOut) {
     const bool limited = timeOutMs != INFINITE;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeOutMs);
     Clock::time_point shownAt{};
-    bool shown = false;
+    bool &shown = *shownOut;
     for (;;) {
         const DWORD slice = SliceUntil(deadline, limited);
         if (object == nullptr) {
@@ -72,7 +72,7 @@ WaitEnd WaitInSlices(HANDLE object, DWORD timeOutMs, const char *waitingFor, boo
 WaitEnd Wait(HANDLE object, DWORD timeOutMs, const char *waitingFor, bool stopEndsWait,
              void (*eachSlice)()) {
     if (gWaiting) {
-        Refuse("Ожидание");
+        Refuse("Ожидание не начато");
         return kWaitRefused;
     }
     // Outside an action the wait is one: nothing else may start under it.
@@ -82,8 +82,12 @@ WaitEnd Wait(HANDLE object, DWORD timeOutMs, const char *waitingFor, bool stopEn
         gRunning = "идёт ожидание ответа модуля";
     }
     gWaiting = true;
-    const WaitEnd end = WaitInSlices(object, timeOutMs, waitingFor, stopEndsWait, eachSlice);
+    bool shown = false;
+    const WaitEnd end =
+        WaitInSlices(object, timeOutMs, waitingFor, stopEndsWait, eachSlice, &shown);
     gWaiting = false;
+    // What it waited for is over; the caller says how it ended.
+    if (shown) ShowStatus("");
     if (alone) EndWaitingAction();
     return end;
 }
@@ -92,7 +96,7 @@ WaitEnd Wait(HANDLE object, DWORD timeOutMs, const char *waitingFor, bool stopEn
 
 bool BeginWaitingAction(const char *what, const char *running) {
     if (AcquisitionBusy != 0) {
-        Refuse(what);
+        Refuse(std::string(what) + " не начат");
         return false;
     }
     AcquisitionBusy = 1;

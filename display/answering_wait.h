@@ -15,16 +15,18 @@ enum WaitEnd {
 
 // An action that waits answering (a pass, a single sample, the debug run, a direct test)
 // holds AcquisitionBusy from its begin to its end. While another one holds it, Begin
-// refuses: false, and the status line says why. `what` names the action in words
-// ("Тест связи"); `running` says what it is while it runs ("идёт тест связи").
+// refuses: false, and the status line says why. `what` names the action in words, a
+// masculine noun ("Тест связи": "Тест связи не начат: ..."); `running` says what it is
+// while it runs ("идёт тест связи").
 bool BeginWaitingAction(const char *what, const char *running);
 // Ends the action; what was asked for meanwhile is done now: the redraw, then the quit.
 void EndWaitingAction();
 
 // Waits at most timeOutMs (INFINITE: no limit) for an event or a thread's end. After the
 // first slice the status line shows waitingFor (null: leave it to eachSlice, which runs
-// after every slice). The stop button ends the wait unless stopEndsWait is false (a
-// read thread obeys the stop itself). A wait outside any action counts as one.
+// after every slice), and it is cleared again when the wait ends. The stop button ends
+// the wait unless stopEndsWait is false (a read thread obeys the stop itself). A wait
+// outside any action counts as one.
 WaitEnd AnsweringWait(HANDLE object, DWORD timeOutMs, const char *waitingFor,
                       bool stopEndsWait = true, void (*eachSlice)() = nullptr);
 
