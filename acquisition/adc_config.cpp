@@ -53,8 +53,7 @@ std::int16_t ThresholdCode(double volts, int gain) {
     return static_cast<std::int16_t>(static_cast<std::int32_t>(code));
 }
 
-int ConfigureAdc(const int *channelOn, const int *channelGain, ADC_PARS_QARN &block,
-                 int &channels) {
+int ConfigureAdc(const int *channelOn, const int *channelGain, ADC_PARS_QARN &block, int &channels) {
     std::uint8_t chan_arr[8] = {};
     int n = 0;
     for (int i = 0; i < 8; ++i)

@@ -20,14 +20,13 @@ using testsupport::TraceField;
 using testsupport::TraceLines;
 
 class AdcConfigTest : public AcquisitionTest {
-  protected:
+protected:
     void SetUp() override { Start({}); }
 
     // The parameter blocks the module was asked to use, oldest first.
     std::vector<ADC_PARS_QARN> Filled() {
         std::vector<ADC_PARS_QARN> blocks;
-        for (const auto &line :
-             TraceLines(Trace(), {"CTL ", "in=" + RequestHex(0, qarn::kCmdFillAdcPars, 0)})) {
+        for (const auto &line : TraceLines(Trace(), {"CTL ", "in=" + RequestHex(0, qarn::kCmdFillAdcPars, 0)})) {
             auto bytes = HexBytes(TraceField(line, "out"));
             if (bytes.size() != sizeof(ADC_PARS_QARN)) continue;
             ADC_PARS_QARN block;

@@ -16,15 +16,13 @@ TEST(ConvertAdValueTest, CodesVoltsAndTheRest) {
         double expected;
     };
     const Case cases[] = {
-        {2047, 0, 1, 4.99755859375}, {-2048, 3, 1, -0.16},
-        {1000, 1, 1, 0.78125},       {1, 3, 1, 0.000078125},
-        {1000, 1, 0, 1000.0},        {1000, 1, 2, 0.0},
-        {1000, 1, -1, 0.0},          {1000, 4, 1, 0.0},
-        {1000, -1, 1, 0.0},          {-7, 9, 0, -7.0},
+        {2047, 0, 1, 4.99755859375}, {-2048, 3, 1, -0.16}, {1000, 1, 1, 0.78125},
+        {1, 3, 1, 0.000078125},      {1000, 1, 0, 1000.0}, {1000, 1, 2, 0.0},
+        {1000, 1, -1, 0.0},          {1000, 4, 1, 0.0},    {1000, -1, 1, 0.0},
+        {-7, 9, 0, -7.0},
     };
     for (const Case &c : cases)
-        EXPECT_DOUBLE_EQ(ConvertAdValue(static_cast<std::int16_t>(c.code), c.gain, c.format),
-                         c.expected)
+        EXPECT_DOUBLE_EQ(ConvertAdValue(static_cast<std::int16_t>(c.code), c.gain, c.format), c.expected)
             << c.code << " " << c.gain << " " << c.format;
 }
 
@@ -43,10 +41,7 @@ TEST_F(SingleSampleTest, ShowsTheCodeOrTheVoltsOfTheChosenChannelAndRange) {
         int precision;
     };
     // 1 V is 410 codes at 5 V full scale and clips at 1.6 V and below.
-    const Case cases[] = {{0, 0, 410, 0},
-                          {0, 1, 410 * 5.0 / 2048, 4},
-                          {1, 0, 1280, 0},
-                          {2, 0, 2047, 0},
+    const Case cases[] = {{0, 0, 410, 0}, {0, 1, 410 * 5.0 / 2048, 4}, {1, 0, 1280, 0}, {2, 0, 2047, 0},
                           {3, 1, 2047 * 0.16 / 2048, 4}};
     ChannelAd = 3;
     for (const Case &c : cases) {

@@ -31,7 +31,7 @@ std::thread MoveInputsLater(WORD lines) {
 }
 
 class StartConditionTest : public AcquisitionTest {
-  protected:
+protected:
     void ExpectEverySampleAfterTheChange() {
         ASSERT_EQ(StatusColor(), kColorGreen);
         ASSERT_EQ(DataNch, 1);
@@ -58,8 +58,8 @@ TEST_F(StartConditionTest, AnAnalogueLevelWaitsForTheThreshold) {
     SynchroMode = 2;
     SynchroAdChannel = 7;
     SynchroAdGain = 0;
-    SynchroAdMode = 0;      // a level
-    SynchroAdSubMode1 = 0;  // above the threshold
+    SynchroAdMode = 0;       // a level
+    SynchroAdSubMode1 = 0;   // above the threshold
     SynchroAdPorog = 1.0;
     std::thread mover = MoveInputsLater(0);
     RunSoft();
