@@ -103,7 +103,7 @@ int LargeRun() {
         PassFailure = "Сбор не начат: не удалось создать поток чтения";
         return 1;
     }
-    // The thread obeys the stop button itself, after its current block.
+    // The thread obeys the stop button itself.
     AnsweringWait(hReadThread, INFINITE, nullptr, false, ShowProgress);
     WaitForSingleObject(hReadThread, INFINITE);
     CloseHandle(hReadThread);

@@ -13,6 +13,8 @@ namespace {
 
 // The longest the window goes without its events being processed.
 constexpr DWORD kSliceMs = 20;
+// Shorter waits say nothing: a repeated short pass would only make the line flicker.
+constexpr auto kShowAfter = std::chrono::milliseconds(100);
 // A reason shown over the waiting text (a refused action) gives way to it again.
 constexpr auto kReshowAfter = std::chrono::seconds(2);
 
@@ -39,7 +41,8 @@ DWORD SliceUntil(Clock::time_point deadline, bool limited) {
 WaitEnd WaitInSlices(HANDLE object, DWORD timeOutMs, const char *waitingFor, bool stopEndsWait,
                      void (*eachSlice)(), bool *shownOut) {
     const bool limited = timeOutMs != INFINITE;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeOutMs);
+    const Clock::time_point begun = Clock::now();
+    const Clock::time_point deadline = begun + std::chrono::milliseconds(timeOutMs);
     Clock::time_point shownAt{};
     bool &shown = *shownOut;
     for (;;) {
@@ -50,10 +53,12 @@ WaitEnd WaitInSlices(HANDLE object, DWORD timeOutMs, const char *waitingFor, boo
             return kWaitSignalled;
         }
         if (eachSlice != nullptr) eachSlice();
-        if (waitingFor != nullptr && (!shown || Clock::now() - shownAt >= kReshowAfter)) {
+        const Clock::time_point now = Clock::now();
+        if (waitingFor != nullptr && now - begun >= kShowAfter &&
+            (!shown || now - shownAt >= kReshowAfter)) {
             ShowStatus(waitingFor);
             shown = true;
-            shownAt = Clock::now();
+            shownAt = now;
         }
         ProcessSystemEvents();
         if (stopEndsWait && StopCommandFlag != 0) {

@@ -22,8 +22,8 @@ bool BeginWaitingAction(const char *what, const char *running);
 // Ends the action; what was asked for meanwhile is done now: the redraw, then the quit.
 void EndWaitingAction();
 
-// Waits at most timeOutMs (INFINITE: no limit) for an event or a thread's end. After the
-// first slice the status line shows waitingFor (null: leave it to eachSlice, which runs
+// Waits at most timeOutMs (INFINITE: no limit) for an event or a thread's end. Once it
+// has lasted 100 ms the status line shows waitingFor (null: leave it to eachSlice, which runs
 // after every slice), and it is cleared again when the wait ends. The stop button ends
 // the wait unless stopEndsWait is false (a read thread obeys the stop itself). A wait
 // outside any action counts as one.

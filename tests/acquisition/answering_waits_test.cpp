@@ -64,7 +64,7 @@ TEST_F(AnsweringWaitsTest, AShortPassWaitingForItsStartConditionAnswersAndTheSto
     int answered = 0;
     std::string waiting, debugRefused, linkRefused;
     // These run only if the window processes its events while the pass waits.
-    QTimer::singleShot(150, [&] {
+    QTimer::singleShot(250, [&] {
         ++answered;
         waiting = Status();
         ui_testing::Click(ManualPanelHandle, kDebugButton);
@@ -73,7 +73,7 @@ TEST_F(AnsweringWaitsTest, AShortPassWaitingForItsStartConditionAnswersAndTheSto
         linkRefused = Status();
         ui_testing::Tick(ManualPanelHandle, kTimer);
     });
-    QTimer::singleShot(400, [&] {
+    QTimer::singleShot(500, [&] {
         ++answered;
         ui_testing::Click(ManualPanelHandle, kStopButton);
     });
@@ -194,7 +194,7 @@ TEST_F(AnsweringWaitsTest, ASingleSampleTheModuleDoesNotAnswerEndsWithTheStop) {
     ChannelAd = 0;
     ChannelGain = 0;
     std::string waiting;
-    QTimer::singleShot(200, [&waiting] {
+    QTimer::singleShot(300, [&waiting] {
         waiting = Status();
         ui_testing::Click(ManualPanelHandle, kStopButton);
     });
