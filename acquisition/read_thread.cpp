@@ -5,20 +5,47 @@
 #include "app/shared_state.h"
 
 std::atomic<unsigned> BlocksDone{0};
+std::atomic<DWORD> ReadFailureCause{ERROR_SUCCESS};
 
 namespace {
 
 constexpr DWORD kSettleMs = 100;
 constexpr DWORD kBlockPauseMs = 20;
 constexpr double kTimeoutSlackMs = 2000.0;
+// How long a stop asked for while a block is awaited may go unnoticed.
+constexpr DWORD kStopSliceMs = 20;
 
-void Fail(unsigned short error) { ReadThreadErrorNumber = error; }
+void Fail(unsigned short error, DWORD cause) {
+    ReadThreadErrorNumber = error;
+    ReadFailureCause = cause;
+}
 
-// A completed request; error 3 when it did not complete within its time-out, error 2
-// when it completed without its samples.
+// Whether the user asked for a stop; the request is consumed.
+bool StopAsked() {
+    if (StopCommandFlag == 0) return false;
+    StopCommandFlag = 0;
+    Fail(kReadErrorUserStop, ERROR_SUCCESS);
+    return true;
+}
+
+// A completed request, or error 3 when it did not complete within its time-out, 2 when
+// it completed without its samples, 5 when the user stopped the run meanwhile (checked
+// between short slices, so that a block that never comes does not hold the stop up).
 void WaitFor(HANDLE event, const IO_REQUEST_ORVUSBAPI &request) {
-    if (WaitForSingleObject(event, request.TimeOut) == WAIT_TIMEOUT) Fail(kReadErrorTimeout);
-    else if (!Delivered(request)) Fail(kReadErrorRequest);
+    DWORD waited = 0;
+    for (;;) {
+        const DWORD left = request.TimeOut - waited;
+        const DWORD slice = left < kStopSliceMs ? left : kStopSliceMs;
+        if (WaitForSingleObject(event, slice) != WAIT_TIMEOUT) break;
+        waited += slice;
+        if (StopAsked()) return;
+        if (waited >= request.TimeOut) {
+            Fail(kReadErrorTimeout, ERROR_SEM_TIMEOUT);
+            return;
+        }
+    }
+    DWORD cause = ERROR_SUCCESS;
+    if (!Delivered(request, &cause)) Fail(kReadErrorRequest, cause);
 }
 
 void CopyBlock(const IO_REQUEST_ORVUSBAPI &request, unsigned block) {
@@ -29,10 +56,17 @@ void CopyBlock(const IO_REQUEST_ORVUSBAPI &request, unsigned block) {
 
 }  // namespace
 
-bool Delivered(const IO_REQUEST_ORVUSBAPI &request) {
+bool Delivered(const IO_REQUEST_ORVUSBAPI &request, DWORD *cause) {
     DWORD bytes = 0;
-    const BOOL ok = GetOverlappedResult(WQarnGetModuleHandle(pModule), request.Overlapped, &bytes, FALSE);
-    return ok != FALSE && bytes == sizeof(std::int16_t) * request.NumberOfWordsToPass;
+    const BOOL ok =
+        GetOverlappedResult(WQarnGetModuleHandle(pModule), request.Overlapped, &bytes, FALSE);
+    DWORD why = ERROR_SUCCESS;
+    if (ok == FALSE)
+        why = GetLastError();
+    else if (bytes != sizeof(std::int16_t) * request.NumberOfWordsToPass)
+        why = ERROR_GEN_FAILURE;
+    if (cause != nullptr) *cause = why;
+    return why == ERROR_SUCCESS;
 }
 
 DWORD WaitMilliseconds(double milliseconds) {
@@ -41,9 +75,13 @@ DWORD WaitMilliseconds(double milliseconds) {
     return static_cast<DWORD>(milliseconds);
 }
 
+DWORD BlockTimeOut() {
+    return WaitMilliseconds(DataStep / RunRatekHz + kTimeoutSlackMs);
+}
+
 DWORD AdcReadThread(LPVOID) {
     if (WQarnSTOP_ADC(pModule) == 0) {
-        Fail(kReadErrorStop);
+        Fail(kReadErrorStop, GetLastError());
         IsReadThreadComplete = 1;
         return 0;
     }
@@ -52,7 +90,7 @@ DWORD AdcReadThread(LPVOID) {
     HANDLE ReadEvent[2];
     OVERLAPPED overlapped[2];
     IO_REQUEST_ORVUSBAPI IoReq[2];
-    const DWORD timeOut = WaitMilliseconds(DataStep / RatekHz + kTimeoutSlackMs);
+    const DWORD timeOut = BlockTimeOut();
     for (int k = 0; k < 2; ++k) {
         ReadEvent[k] = CreateEventA(nullptr, FALSE, FALSE, nullptr);
         std::memset(&overlapped[k], 0, sizeof overlapped[k]);
@@ -64,41 +102,41 @@ DWORD AdcReadThread(LPVOID) {
     // Without its events no completion could be seen: treat it as a refused request.
     const bool eventsMade = ReadEvent[0] != nullptr && ReadEvent[1] != nullptr;
     if (!eventsMade || WQarnReadData(pModule, &IoReq[0]) == 0) {
+        const DWORD cause = eventsMade ? GetLastError() : ERROR_NOT_ENOUGH_MEMORY;
         CloseHandle(ReadEvent[0]);
         CloseHandle(ReadEvent[1]);
-        Fail(kReadErrorRequest);
+        Fail(kReadErrorRequest, cause);
         IsReadThreadComplete = 1;
         return 0;
     }
 
     if (WQarnSTART_ADC(pModule) == 0) {
-        Fail(kReadErrorStart);
+        Fail(kReadErrorStart, GetLastError());
     } else {
         for (unsigned i = 1; i < NDataBlock; ++i) {
             r = 1 - r;
             if (WQarnReadData(pModule, &IoReq[r]) == 0) {
-                Fail(kReadErrorRequest);
+                Fail(kReadErrorRequest, GetLastError());
                 break;
             }
             WaitFor(ReadEvent[1 - r], IoReq[1 - r]);
             if (ReadThreadErrorNumber != 0) break;
             CopyBlock(IoReq[1 - r], i - 1);
-            if (StopCommandFlag != 0) {
-                StopCommandFlag = 0;
-                Fail(kReadErrorUserStop);
-                break;
-            }
+            if (StopAsked()) break;
             Sleep(kBlockPauseMs);
         }
         if (ReadThreadErrorNumber == 0) {
             r = 1 - r;
             WaitFor(ReadEvent[1 - r], IoReq[1 - r]);
-            CopyBlock(IoReq[1 - r], NDataBlock - 1u);
+            // A block that did not come in time may still be arriving: its half of
+            // AdcBuffer is the kernel's until the cancel below.
+            if (ReadThreadErrorNumber == 0) CopyBlock(IoReq[1 - r], NDataBlock - 1u);
         }
     }
 
-    if (WQarnSTOP_ADC(pModule) == 0) Fail(kReadErrorStop);
-    if (CancelIo(WQarnGetModuleHandle(pModule)) == 0) Fail(kReadErrorCancel);
+    if (WQarnSTOP_ADC(pModule) == 0) Fail(kReadErrorStop, GetLastError());
+    // Completes whatever is still pending before it returns: nothing arrives afterwards.
+    if (CancelIo(WQarnGetModuleHandle(pModule)) == 0) Fail(kReadErrorCancel, GetLastError());
     CloseHandle(ReadEvent[0]);
     CloseHandle(ReadEvent[1]);
     Sleep(kSettleMs);

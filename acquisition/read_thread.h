@@ -15,14 +15,21 @@ constexpr unsigned short kReadErrorUserStop = 5;
 constexpr unsigned short kReadErrorStart = 6;
 constexpr unsigned short kReadErrorCancel = 7;
 
-// Blocks copied into Data so far in the current run (the panel shows the progress).
+// Blocks copied to GlobalPtr so far in the current run (the panel shows the progress).
 extern std::atomic<unsigned> BlocksDone;
+// Why the last failure of the run happened, as the kernel layer or the module library
+// told the thread (ERROR_SEM_TIMEOUT for a block that did not come in time).
+extern std::atomic<DWORD> ReadFailureCause;
 
 DWORD AdcReadThread(LPVOID lpThreadParameter);
 
 // Whether a completed request delivered every sample it asked for: one the module
-// refused, cut short or lost with the link must not pass for data.
-bool Delivered(const IO_REQUEST_ORVUSBAPI &request);
+// refused, cut short or lost with the link must not pass for data. *cause (if given)
+// says why not: the request's error, or ERROR_GEN_FAILURE for a short block.
+bool Delivered(const IO_REQUEST_ORVUSBAPI &request, DWORD *cause = nullptr);
+
+// How long the thread waits for one block: DataStep / RunRatekHz + 2000 ms.
+DWORD BlockTimeOut();
 
 // Milliseconds as the 32-bit count a wait takes, truncated; values no wait could hold
 // (only a damaged rate setting gives them) become the longest finite wait.

@@ -2,13 +2,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "acquisition/adc_config.h"
 #include "acquisition/read_thread.h"
+#include "acquisition/run_failure.h"
 #include "acquisition/single_sample.h"
-#include "app/main_test.h"
 #include "app/shared_state.h"
-#include "display/draw.h"
+#include "display/answering_wait.h"
 #include "display/failure_text.h"
 #include "display/main_panel_controls.h"
 #include "display/status_leds.h"
@@ -18,7 +19,6 @@ namespace {
 
 constexpr int kSmallRunGranule = 32;
 constexpr double kSmallRunSlackMs = 60000.0;
-constexpr DWORD kPollMs = 20;
 constexpr std::size_t kReadThreadStack = 8192;
 
 // What a pass was started with: the description it publishes must match what it read,
@@ -30,6 +30,17 @@ struct PassSettings {
     int rate;
 };
 
+// Why the last pass failed before its transfer began (the transfer leaves an error
+// number instead).
+std::string PassFailure;
+// What the configuration has to add, such as a threshold held at its range's full scale.
+std::string PassNote;
+// Whether the module of the pass waits for a start condition, and the time-out of its
+// one request on the small path.
+bool PassStartCondition = false;
+DWORD SmallRunTimeOut = 0;
+bool PassWasSmall = false;
+
 PassSettings TakeSettings() {
     PassSettings s{};
     std::memcpy(s.channelOn, ChannelOn, sizeof s.channelOn);
@@ -39,12 +50,20 @@ PassSettings TakeSettings() {
     return s;
 }
 
-void Publish(const PassSettings &s) {
-    DataOn = 1;
-    DataNch = 0;
+int ChannelCount(const int *channelOn) {
+    int n = 0;
     for (int i = 0; i < 8; ++i)
-        if (s.channelOn[i] != 0) ++DataNch;
-    DataNPoints = s.points;
+        if (channelOn[i] != 0) ++n;
+    return n;
+}
+
+// Codes and description together: the staging block becomes the data block.
+void Publish(const PassSettings &s, int frames) {
+    const int n = ChannelCount(s.channelOn);
+    std::memcpy(Data, StagingData, sizeof(std::int16_t) * static_cast<std::size_t>(frames) * n);
+    DataOn = 1;
+    DataNch = n;
+    DataNPoints = frames;
     DataRate = s.rate;
     for (int i = 0; i < 8; ++i) {
         DrawChanOn[i] = s.channelOn[i];
@@ -52,80 +71,116 @@ void Publish(const PassSettings &s) {
     }
 }
 
-void ShowProgress(unsigned &shown) {
-    unsigned done = BlocksDone;
-    if (done == shown) return;
-    shown = done;
+// The whole frames a large run the user stopped had copied.
+int FramesCopied(const PassSettings &s) {
+    const int n = ChannelCount(s.channelOn);
+    if (n == 0 || PassWasSmall) return 0;
+    const long long frames = static_cast<long long>(BlocksDone) * DataStep / n;
+    return frames < s.points ? static_cast<int>(frames) : s.points;
+}
+
+unsigned ShownBlocks = ~0u;
+
+void ShowProgress() {
+    const unsigned done = BlocksDone;
+    if (done == ShownBlocks) return;
+    ShownBlocks = done;
+    if (done == 0 && PassStartCondition) {
+        ShowStatus("Ожидание условия запуска…");
+        return;
+    }
     char text[64];
-    std::snprintf(text, sizeof text, "Сбор: блок %u из %u", done, static_cast<unsigned>(NDataBlock));
+    std::snprintf(text, sizeof text, "Сбор: блок %u из %u", done,
+                  static_cast<unsigned>(NDataBlock));
     ShowStatus(text);
 }
 
 int LargeRun() {
-    AcquisitionBusy = 1;
-    BlocksDone = 0;
-    unsigned shown = ~0u;
-    ShowProgress(shown);
+    ShownBlocks = ~0u;
+    ShowProgress();
     DWORD tid = 0;
     hReadThread = CreateThread(nullptr, kReadThreadStack, AdcReadThread, nullptr, 0, &tid);
     ReadTid = tid;
     if (hReadThread == nullptr) {
-        ShowStatus("");
-        AcquisitionBusy = 0;
+        PassFailure = "Сбор не начат: не удалось создать поток чтения";
         return 1;
     }
-    while (IsReadThreadComplete == 0) {
-        Sleep(kPollMs);
-        ShowProgress(shown);
-        ProcessSystemEvents();
-    }
+    // The thread obeys the stop button itself.
+    AnsweringWait(hReadThread, INFINITE, nullptr, false, ShowProgress);
     WaitForSingleObject(hReadThread, INFINITE);
     CloseHandle(hReadThread);
-    ShowStatus("");
-    AcquisitionBusy = 0;
+    hReadThread = nullptr;
     return ReadThreadErrorNumber != 0 ? 1 : 0;
 }
 
+void SmallFailure(unsigned short error, DWORD cause) {
+    ReadThreadErrorNumber = error;
+    ReadFailureCause = cause;
+}
+
 int SmallRun(int total, const ADC_PARS_QARN &block, std::int16_t *buffer) {
+    PassWasSmall = true;
     const DWORD count =
         static_cast<DWORD>((total + kSmallRunGranule - 1) / kSmallRunGranule * kSmallRunGranule);
-    if (WQarnSTOP_ADC(pModule) == 0) return 1;
+    if (WQarnSTOP_ADC(pModule) == 0) {
+        PassFailure = ModuleFailure("Сбор данных", GetLastError());
+        return 1;
+    }
     HANDLE event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-    if (event == nullptr) return 1;
+    if (event == nullptr) {
+        PassFailure = "Сбор не начат: не удалось создать событие запроса";
+        return 1;
+    }
     OVERLAPPED overlapped;
     std::memset(&overlapped, 0, sizeof overlapped);
     overlapped.hEvent = event;
     IO_REQUEST_ORVUSBAPI request = {buffer, count, 0, &overlapped,
                                     WaitMilliseconds(count / block.AdcRate + kSmallRunSlackMs)};
+    SmallRunTimeOut = request.TimeOut;
     if (WQarnReadData(pModule, &request) == 0) {
+        SmallFailure(kReadErrorRequest, GetLastError());
         CloseHandle(event);
-        ReadThreadErrorNumber = kReadErrorRequest;
         return 1;
     }
     if (WQarnSTART_ADC(pModule) != 0) {
-        if (WaitForSingleObject(event, request.TimeOut) == WAIT_TIMEOUT)
-            ReadThreadErrorNumber = kReadErrorTimeout;
-        else if (!Delivered(request))
-            ReadThreadErrorNumber = kReadErrorRequest;
+        const char *waitingFor = PassStartCondition ? "Ожидание условия запуска…" : "Сбор…";
+        DWORD cause = ERROR_SUCCESS;
+        switch (AnsweringWait(event, request.TimeOut, waitingFor)) {
+            case kWaitSignalled:
+                if (!Delivered(request, &cause)) SmallFailure(kReadErrorRequest, cause);
+                break;
+            case kWaitTimedOut:
+                SmallFailure(kReadErrorTimeout, ERROR_SEM_TIMEOUT);
+                break;
+            case kWaitStopped:
+                SmallFailure(kReadErrorUserStop, ERROR_SUCCESS);
+                break;
+            case kWaitRefused:
+                SmallFailure(kReadErrorRequest, ERROR_OPERATION_ABORTED);
+                break;
+        }
     } else {
-        ReadThreadErrorNumber = kReadErrorStart;
+        SmallFailure(kReadErrorStart, GetLastError());
     }
-    if (WQarnSTOP_ADC(pModule) == 0) ReadThreadErrorNumber = kReadErrorStop;
-    if (CancelIo(WQarnGetModuleHandle(pModule)) == 0) ReadThreadErrorNumber = kReadErrorCancel;
+    if (WQarnSTOP_ADC(pModule) == 0) SmallFailure(kReadErrorStop, GetLastError());
+    // Completes the request if it is still pending: nothing lands in the buffer later.
+    if (CancelIo(WQarnGetModuleHandle(pModule)) == 0)
+        SmallFailure(kReadErrorCancel, GetLastError());
     CloseHandle(event);
     return ReadThreadErrorNumber != 0 ? 1 : 0;
 }
 
-// What was asked for while a run held Data and the module, done now that it is over.
-void FinishDeferred() {
-    if (RedrawPending != 0) {
-        DrawGraphScreen();
-        DrawCtrl();
-    }
-    if (QuitPending != 0) {
-        QuitPending = 0;
-        QuitProgram();
-    }
+std::string FailureText(int stoppedFrames) {
+    if (!PassFailure.empty()) return PassFailure;
+    const unsigned short error = ReadThreadErrorNumber;
+    if (error == kReadErrorUserStop) return StoppedText(stoppedFrames);
+    const DWORD waited = PassWasSmall ? SmallRunTimeOut : BlockTimeOut();
+    return TransferFailure(error, ReadFailureCause, waited, PassStartCondition);
+}
+
+std::string WithNote(std::string text) {
+    if (PassNote.empty()) return text;
+    return text.empty() ? PassNote : text + "\n" + PassNote;
 }
 
 void ShowLoop(int repeat) {
@@ -165,7 +220,7 @@ int ADCHAN_F(int, int, int event, void *, int, int) {
 
 int TIMER_F(int, int, int event, void *, int, int) {
     if (event != EVENT_TIMER_TICK) return 0;
-    // A run or the debug run holds the module; this tick starts nothing.
+    // An action that waits holds the module; this tick starts nothing.
     if (AcquisitionBusy != 0 || RunMode == 0) return 0;
     if (RunType == 0) {
         RunAdchan();
@@ -178,34 +233,59 @@ int TIMER_F(int, int, int event, void *, int, int) {
 }
 
 int RunSoft() {
+    if (!BeginWaitingAction("Сбор данных", "идёт сбор данных")) return 0;
     const PassSettings settings = TakeSettings();
-    if (QarnSoft(settings.channelOn, settings.channelGain, settings.points, Data) != 0) {
-        ShowDeviceFailure(ModuleFailure("Сбор данных", GetLastError()).c_str());
+    PassFailure.clear();
+    PassNote.clear();
+    if (QarnSoft(settings.channelOn, settings.channelGain, settings.points, StagingData) == 0) {
+        ShowDeviceSuccess(PassNote.c_str());
+        Publish(settings, settings.points);
+        RedrawPending = 1;
     } else {
-        ShowDeviceSuccess();
-        Publish(settings);
-        DrawGraphScreen();
-        DrawCtrl();
+        int frames = 0;
+        // What a stopped large run brought in is shown: whole frames, as a block.
+        if (PassFailure.empty() && ReadThreadErrorNumber == kReadErrorUserStop) {
+            frames = FramesCopied(settings);
+            if (frames > 0) {
+                Publish(settings, frames);
+                RedrawPending = 1;
+            }
+        }
+        ShowDeviceFailure(WithNote(FailureText(frames)).c_str());
     }
-    FinishDeferred();
+    EndWaitingAction();
     return 0;
 }
 
 int QarnSoft(const int *channelOn, const int *channelGain, int points, std::int16_t *buffer) {
-    int n = 0;
-    for (int i = 0; i < 8; ++i)
-        if (channelOn[i] != 0) ++n;
+    PassWasSmall = false;
+    PassStartCondition = false;
+    BlocksDone = 0;
+    int n = ChannelCount(channelOn);
     if (n == 0) return 0;
-    if (!RunFitsBuffers(points, n)) return 1;
+    if (!RunFitsBuffers(points, n)) {
+        PassFailure = NoRoomText(points, n);
+        return 1;
+    }
 
     ADC_PARS_QARN block;
-    if (ConfigureAdc(channelOn, channelGain, block, n) != 0) return 1;
+    const int configured = ConfigureAdc(channelOn, channelGain, block, n);
+    PassNote = AdcConfigNote();
+    if (configured != 0) {
+        PassFailure = ModuleFailure("Настройка сбора", GetLastError());
+        return 1;
+    }
+    PassStartCondition = block.InputMode != 0;
+    RunRatekHz = RatekHz;
 
     NDataBlock = static_cast<std::uint16_t>((points * n) / static_cast<int>(DataStep) + 1);
     GlobalPtr = buffer;
     const long long total = static_cast<long long>(points) * block.ChannelsQuantity;
     ReadThreadErrorNumber = 0;
+    ReadFailureCause = ERROR_SUCCESS;
     IsReadThreadComplete = 0;
+    // A stop pressed before this pass began is not meant for it.
+    StopCommandFlag = 0;
     if (total >= kLargeRunSamples) return LargeRun();
     return SmallRun(static_cast<int>(total), block, buffer);
 }

@@ -34,7 +34,8 @@ int QarnTestMain() {
     SplitPath(cstr, drive_name, dir_name, file_name);
     SetDrive(std::toupper(static_cast<unsigned char>(drive_name[0])) - 'A');
     SetDir(dir_name);
-    const int length = std::snprintf(cfg_file, sizeof cfg_file, "%s%sqarntest.cfg", drive_name, dir_name);
+    const int length =
+        std::snprintf(cfg_file, sizeof cfg_file, "%s%sqarntest.cfg", drive_name, dir_name);
     // A cut-off path would name another file: then there is no settings file at all.
     if (length < 0 || static_cast<std::size_t>(length) >= sizeof cfg_file) cfg_file[0] = '\0';
 
@@ -69,9 +70,12 @@ void QuitProgram() {
 
 int Done(int, int, int event, void *, int, int) {
     if (event != EVENT_COMMIT) return 0;
-    // The module must outlive a run that still uses it: the run quits when it ends.
+    // The module must outlive an action that still uses it: the action is asked to stop
+    // and quits when it has ended.
     if (AcquisitionBusy != 0) {
         QuitPending = 1;
+        StopCommandFlag = 1;
+        ShowStatus("Завершение…");
         return 0;
     }
     QuitProgram();

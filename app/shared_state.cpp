@@ -44,6 +44,7 @@ std::uint32_t ReadTid = 0;
 std::atomic<int> IsReadThreadComplete{0};
 std::atomic<std::uint16_t> ReadThreadErrorNumber{0};
 std::atomic<int> StopCommandFlag{0};
+double RunRatekHz = 120.0;
 int AcquisitionBusy = 0;
 int RedrawPending = 0;
 int QuitPending = 0;
@@ -56,6 +57,7 @@ int DrawChanOn[8] = {0, 0, 0, 0, 0, 0, 0, 0};
 int DrawGain[8] = {0, 0, 0, 0, 0, 0, 0, 0};
 
 std::int16_t *Data = nullptr;
+std::int16_t *StagingData = nullptr;
 double *DataDouble = nullptr;
 double *Conv_Spectrum = nullptr;
 double *Auto_Spectrum = nullptr;

@@ -58,9 +58,13 @@ extern std::uint32_t ReadTid;
 extern std::atomic<int> IsReadThreadComplete;
 extern std::atomic<std::uint16_t> ReadThreadErrorNumber;
 extern std::atomic<int> StopCommandFlag;
-// While a run or the debug run holds the module and Data (user-interface thread only):
-// ticks start nothing, redraws wait for the run's end, file actions are refused and
-// quitting waits for the read thread.
+// RatekHz as the running pass took it: the read thread times its requests by this, so
+// that a rate entered meanwhile changes nothing under it.
+extern double RunRatekHz;
+// While an action waits with the window answering (a pass, a single sample, the debug
+// run, a direct request; user-interface thread only): ticks start nothing, redraws
+// wait for its end, file actions and further waiting actions are refused, and quitting
+// asks it to stop and waits for its end.
 extern int AcquisitionBusy;
 extern int RedrawPending;
 extern int QuitPending;
@@ -79,6 +83,9 @@ constexpr int kDataDoubleCapacity = 200000;
 constexpr int kSpectrumCapacity = 100000;
 constexpr int kAdcBufferSamples = 16384;
 extern std::int16_t *Data;
+// A pass reads into this; only a pass that succeeded (or a large one the user stopped)
+// copies what it got into Data, so a failed pass leaves the block as it was.
+extern std::int16_t *StagingData;
 extern double *DataDouble;
 extern double *Conv_Spectrum;
 extern double *Auto_Spectrum;

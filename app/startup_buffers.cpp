@@ -11,7 +11,9 @@ double *Doubles(int count) {
     return static_cast<double *>(std::malloc(sizeof(double) * static_cast<std::size_t>(count)));
 }
 
-void NoMemory() { MessagePopup("ERROR", "No memory"); }
+void NoMemory() {
+    MessagePopup("ERROR", "No memory");
+}
 
 }  // namespace
 
@@ -32,6 +34,11 @@ bool AllocateBuffers() {
     }
     if (Data == nullptr || DataDouble == nullptr || Conv_Spectrum == nullptr || Window == nullptr ||
         Auto_Spectrum == nullptr || ArrayXIm == nullptr || ArrayXRe == nullptr) {
+        NoMemory();
+        return false;
+    }
+    StagingData = static_cast<std::int16_t *>(std::malloc(sizeof(std::int16_t) * kDataCapacity));
+    if (StagingData == nullptr) {
         NoMemory();
         return false;
     }

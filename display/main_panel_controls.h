@@ -81,6 +81,9 @@ constexpr int MAIN_RATE_TEXT = 107;
 // Not one of the numbered controls of the original panel: the status line beside the
 // lights (what a running action waits for, why the last one failed).
 constexpr int MAIN_STATUS_TEXT = 127;
+// The quit button: a quit asked for while an action waited is this button's commit,
+// made again once the action is over.
+constexpr int MAIN_QUIT = 125;
 
 constexpr int SYNC_AD_CHANNEL = 3;
 constexpr int SYNC_MODE = 4;

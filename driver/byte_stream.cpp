@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/shared_state.h"
+#include "display/answering_wait.h"
 #include "wrapper/qarn_commands.h"
 
 namespace {
@@ -38,11 +39,14 @@ int SyncTransfer(Start start, DWORD *NumberOfBytes, DWORD TimeOutMs) {
         return 0;
     }
     DWORD done = 0;
+    // The handle the transfer went to, should a reconnect replace hDevice meanwhile.
+    const HANDLE device = hDevice;
     if (start(&done, &overlapped)) {
-        if (WaitForSingleObject(overlapped.hEvent, TimeOutMs) != WAIT_OBJECT_0) {
-            CancelIo(hDevice);
+        // A stop or an end of the time-out alike: the transfer did not complete.
+        if (AnsweringWait(overlapped.hEvent, TimeOutMs, "Обмен с модулем…") != kWaitSignalled) {
+            CancelIo(device);
             LastErrorNumber = kNoCountOrTimedOut;
-        } else if (!GetOverlappedResult(hDevice, &overlapped, NumberOfBytes, FALSE)) {
+        } else if (!GetOverlappedResult(device, &overlapped, NumberOfBytes, FALSE)) {
             LastErrorNumber = kCompletionReportedError;
         }
     }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/shared_state.h"
+#include "display/answering_wait.h"
 #include "driver/driver_channel.h"
 #include "platform/ui/ui.h"
 #include "wrapper/qarn_commands.h"
@@ -11,7 +12,7 @@ using qarn::DeviceRequest;
 
 namespace {
 
-constexpr double kStopPauseSeconds = 0.1;
+constexpr DWORD kStopPauseMs = 100;
 constexpr DWORD kSoftParmBlockSize = 20;
 constexpr DWORD kSoftParmWorkSize = 32;
 constexpr DWORD kMaxSoftParmChannels = 8;
@@ -37,7 +38,7 @@ int SetStartStop(int Start) {
     BYTE none[1] = {0};
     if (SendRequest({qarn::kToHost, qarn::kCmdStartStop, Low16(Start), 0}, none, 0)) return 1;
     if (Start != 0) return 0;
-    Delay(kStopPauseSeconds);
+    AnsweringPause(kStopPauseMs);
     return OrvDeviceIoControl(qarn::CTL_PIPE_RESET, nullptr, 0, nullptr, 0,
                               static_cast<DWORD>(TimeOut));
 }

@@ -4,21 +4,26 @@
 #include <string>
 
 #include "app/shared_state.h"
+#include "display/answering_wait.h"
 #include "display/failure_text.h"
 #include "display/status_leds.h"
 #include "module/qarn.h"
 #include "platform/ui/ui.h"
+
+DWORD DirectRequestError = ERROR_SUCCESS;
 
 namespace {
 
 constexpr int kDeviceCount = 128;
 constexpr int kRequestFailed = 1001;
 
-// Ends a request that began: the driver may still hold it, so it is cancelled first.
-int AbandonRequest(HANDLE event) {
-    CancelIo(hDevice);
+// Ends a request that began: the driver may still hold it, so it is cancelled first
+// (on the handle it went to, should a reconnect have replaced hDevice meanwhile).
+int AbandonRequest(HANDLE device, HANDLE event, DWORD why) {
+    CancelIo(device);
     CloseHandle(event);
     LastErrorNumber = kRequestFailed;
+    DirectRequestError = why;
     return 1;
 }
 
@@ -55,30 +60,46 @@ int RECONECT_F(int /*panel*/, int /*control*/, int event, void * /*callbackData*
 
 int OrvDeviceIoControl(DWORD controlCode, LPVOID inBuffer, DWORD inSize, LPVOID outBuffer,
                        DWORD outSize, DWORD timeOutMs) {
-    if (hDevice == INVALID_HANDLE_VALUE) return 1;
+    const HANDLE device = hDevice;
+    if (device == INVALID_HANDLE_VALUE) {
+        DirectRequestError = ERROR_INVALID_HANDLE;
+        return 1;
+    }
 
     OVERLAPPED overlapped{};
     overlapped.hEvent = CreateEventA(nullptr, FALSE, FALSE, nullptr);
-    if (overlapped.hEvent == nullptr) return 1;
+    if (overlapped.hEvent == nullptr) {
+        DirectRequestError = ERROR_NOT_ENOUGH_MEMORY;
+        return 1;
+    }
 
     DWORD returned = 0;
-    if (!DeviceIoControl(hDevice, controlCode, inBuffer, inSize, outBuffer, outSize, &returned,
+    if (!DeviceIoControl(device, controlCode, inBuffer, inSize, outBuffer, outSize, &returned,
                          &overlapped) &&
         GetLastError() != ERROR_IO_PENDING) {
+        DirectRequestError = GetLastError();
         LastErrorNumber = kRequestFailed;
         CloseHandle(overlapped.hEvent);
         return 1;
     }
 
-    if (WaitForSingleObject(overlapped.hEvent, timeOutMs) == WAIT_TIMEOUT)
-        return AbandonRequest(overlapped.hEvent);
+    switch (AnsweringWait(overlapped.hEvent, timeOutMs, "Ожидание ответа модуля…")) {
+        case kWaitSignalled:
+            break;
+        case kWaitTimedOut:
+            return AbandonRequest(device, overlapped.hEvent, ERROR_SEM_TIMEOUT);
+        case kWaitStopped:
+        case kWaitRefused:
+            return AbandonRequest(device, overlapped.hEvent, ERROR_OPERATION_ABORTED);
+    }
 
     DWORD transferred = 0;
-    if (!GetOverlappedResult(hDevice, &overlapped, &transferred, TRUE))
-        return AbandonRequest(overlapped.hEvent);
-    if (transferred != outSize) return AbandonRequest(overlapped.hEvent);
+    if (!GetOverlappedResult(device, &overlapped, &transferred, TRUE))
+        return AbandonRequest(device, overlapped.hEvent, GetLastError());
+    if (transferred != outSize) return AbandonRequest(device, overlapped.hEvent, ERROR_GEN_FAILURE);
 
     if (!CloseHandle(overlapped.hEvent)) {
+        DirectRequestError = GetLastError();
         LastErrorNumber = kRequestFailed;
         return 1;
     }

@@ -9,7 +9,14 @@
 int RECONECT_F(int panel, int control, int event, void *callbackData, int eventData1,
                int eventData2);
 
-// One control request on hDevice, waited for at most timeOutMs. 0 when it completed with
-// exactly outSize bytes transferred, else 1 (LastErrorNumber 1001 once the request began).
+// Why the last failed direct request failed, as the kernel layer told it
+// (ERROR_SEM_TIMEOUT: no completion in time; ERROR_OPERATION_ABORTED: the user stopped
+// the wait; ERROR_GEN_FAILURE: another byte count than asked for).
+extern DWORD DirectRequestError;
+
+// One control request on hDevice, waited for at most timeOutMs with the window
+// answering; the stop button ends the wait and cancels the request. 0 when it completed
+// with exactly outSize bytes transferred, else 1 (LastErrorNumber 1001 once the request
+// began).
 int OrvDeviceIoControl(DWORD controlCode, LPVOID inBuffer, DWORD inSize, LPVOID outBuffer,
                        DWORD outSize, DWORD timeOutMs);

@@ -13,6 +13,11 @@ void EndAllRunLoops();
 // Queues a commit for GetUserEvent, ending its wait if one is waiting.
 void QueueEvent(int panel, int control);
 
+// A commit that must reach the control's callback even if a GetUserEvent waits now: the
+// wait ends (it sees the commit too), and the callback runs from the event loop once no
+// wait is under way any more.
+void CommitSoon(int panel, int control);
+
 // Timer ticks are held back while one of these lives (a modal message or file dialog).
 class ModalScope {
   public:

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QTimer>
 
 #include "platform/ui/dispatch.h"
 #include "platform/ui/panel_table.h"
@@ -17,9 +18,30 @@ std::vector<QEventLoop *> gRunLoops;   // RunUserInterface, innermost last
 std::vector<QEventLoop *> gWaitLoops;  // GetUserEvent waits, innermost last
 int gCapturing = 0;                    // GetUserEvent calls under way
 std::deque<std::pair<int, int>> gEvents;
+std::vector<std::pair<int, int>> gAfterWaits;  // CommitSoon while a wait was under way
 int gModal = 0;
 
+void PostCommit(int panel, int control) {
+    QTimer::singleShot(0, QCoreApplication::instance(), [panel, control] {
+        // A wait that began meanwhile ends for it too.
+        if (gCapturing > 0) {
+            CommitSoon(panel, control);
+            return;
+        }
+        Commit(panel, control);
+    });
+}
+
 }  // namespace
+
+void CommitSoon(int panel, int control) {
+    if (gCapturing > 0) {
+        gAfterWaits.emplace_back(panel, control);
+        QueueEvent(panel, control);
+        return;
+    }
+    PostCommit(panel, control);
+}
 
 void QueueEvent(int panel, int control) {
     gEvents.emplace_back(panel, control);
@@ -78,6 +100,17 @@ int ProcessSystemEvents() {
     return UIE_NO_ERROR;
 }
 
+int CallCtrlCallback(int panel, int control, int event, int eventData1, int eventData2,
+                     int *returnValue) {
+    Panel *p = nullptr;
+    Control *record = nullptr;
+    if (int rc = Resolve(panel, control, &p, &record); rc != UIE_NO_ERROR) return rc;
+    if (record->callback == nullptr) return UIE_BAD_VALUE_KIND;
+    const int result = record->callback(panel, control, event, nullptr, eventData1, eventData2);
+    if (returnValue != nullptr) *returnValue = result;
+    return UIE_NO_ERROR;
+}
+
 int GetUserEvent(int wait, int *panel, int *control) {
     if (int rc = CheckThread(); rc != UIE_NO_ERROR) return rc;
     if (wait != 0 && wait != 1) return UIE_BAD_VALUE_KIND;
@@ -93,6 +126,8 @@ int GetUserEvent(int wait, int *panel, int *control) {
         }
     }
     --gCapturing;
+    if (gCapturing == 0)
+        for (const auto &[p, c] : std::exchange(gAfterWaits, {})) PostCommit(p, c);
     if (gEvents.empty()) return 0;
     const auto [p, c] = gEvents.front();
     gEvents.pop_front();

@@ -82,4 +82,17 @@ int ReadControls(QWidget *panel, std::map<int, Control> *controls) {
     return UIE_NO_ERROR;
 }
 
+int ReadCloseControl(const QWidget *panel, const std::map<int, Control> &controls, int *control) {
+    *control = 0;
+    if (!panel->property("closeControl").isValid()) return UIE_NO_ERROR;
+    int number = 0;
+    if (!IntProperty(panel, "closeControl", &number) || controls.count(number) == 0) {
+        qWarning("panel file: panel %s: closeControl names no control of the panel",
+                 qPrintable(panel->objectName()));
+        return UIE_BAD_PANEL_FILE;
+    }
+    *control = number;
+    return UIE_NO_ERROR;
+}
+
 }  // namespace qarn_ui

@@ -15,5 +15,8 @@ namespace qarn_ui {
 int ReadPanelWidget(const QString &path, int resourceId, std::unique_ptr<QWidget> *panel);
 // The controls of a panel widget: every descendant with a ctrlNumber property.
 int ReadControls(QWidget *panel, std::map<int, Control> *controls);
+// The control a close from the window's title bar stands for (closeControl property):
+// 0 when the panel names none; the control must be one of the panel's.
+int ReadCloseControl(const QWidget *panel, const std::map<int, Control> &controls, int *control);
 
 }  // namespace qarn_ui

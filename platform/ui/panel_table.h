@@ -69,6 +69,7 @@ struct Panel {
     int parent = 0;
     QPointer<QWidget> window;
     std::map<int, Control> controls;
+    int closeControl = 0;  // a title-bar close commits this control instead; 0: none
 };
 
 // Handles are never reused within a process run.

@@ -30,14 +30,20 @@ void TakeDown(int handle) {
     }
 }
 
-// A person closing a window: a popup goes away as if removed; when the last ordinary
-// panel goes, the program's event loops end, since nothing is left to work with.
+// A person closing a window: a panel that names a close control stays and that control
+// commits, as if it had been pressed; a popup goes away as if removed; when the last
+// ordinary panel goes, the program's event loops end, since nothing is left to work with.
 class CloseWatcher : public QObject {
   public:
     CloseWatcher(int handle, QObject *parent) : QObject(parent), handle_(handle) {}
 
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (event->type() != QEvent::Close) return QObject::eventFilter(watched, event);
+        if (Panel *panel = FindPanel(handle_); panel != nullptr && panel->closeControl != 0) {
+            event->ignore();
+            CommitSoon(handle_, panel->closeControl);
+            return true;
+        }
         if (IsPopup(handle_)) {
             TakeDown(handle_);
             return false;
@@ -89,6 +95,9 @@ int LoadPanel(int parentPanel, const char *fileName, int resourceId) {
         return rc;
     auto panel = std::make_unique<Panel>();
     if (int rc = ReadControls(widget.get(), &panel->controls); rc != UIE_NO_ERROR) return rc;
+    if (int rc = ReadCloseControl(widget.get(), panel->controls, &panel->closeControl);
+        rc != UIE_NO_ERROR)
+        return rc;
 
     panel->handle = NewPanelHandle();
     panel->parent = parentPanel;

@@ -129,6 +129,11 @@ int ProcessSystemEvents();
 // Waits (wait 1) for the next commit on any control and reports it; that commit is
 // consumed: its callback does not run. wait 0 returns 0 at once when none is pending.
 int GetUserEvent(int wait, int *panel, int *control);
+// Runs a control's callback now with this event, as if the control had sent it (a
+// waiting GetUserEvent does not see it). The callback's result goes to *returnValue
+// when that is not null. UIE_BAD_VALUE_KIND when the control has no callback.
+int CallCtrlCallback(int panel, int control, int event, int eventData1, int eventData2,
+                     int *returnValue);
 
 // Modal popups. Timer ticks are held back while one is open.
 int MessagePopup(const char *title, const char *message);

@@ -17,7 +17,7 @@ namespace {
 using testsupport::CounterCode;
 
 class ReadThreadTest : public ::testing::Test {
-protected:
+  protected:
     // An emulator whose channels all count, the module open and set to `channels`
     // channels at 400 kHz.
     void Start(std::vector<std::string> extra, int channels) {
@@ -39,6 +39,7 @@ protected:
         ASSERT_NE(WQarnFILL_ADC_PARS(pModule, &block), 0);
         channels_ = channels;
         RatekHz = 400.0;
+        RunRatekHz = 400.0;
     }
 
     void TearDown() override {
@@ -48,8 +49,9 @@ protected:
     }
 
     // Runs the thread as the run control does: flags cleared, then polled while it works.
-    void Run(std::uint16_t blocks, int stopAfterBlocks = -1) {
-        data_.assign(std::size_t(blocks) * DataStep, 0);
+    // duringRun runs once, right after the thread has started.
+    void Run(std::uint16_t blocks, int stopAfterBlocks = -1, void (*duringRun)() = nullptr) {
+        data_.assign(std::size_t(blocks) * DataStep, kUntouched);
         NDataBlock = blocks;
         GlobalPtr = data_.data();
         ReadThreadErrorNumber = 0;
@@ -58,17 +60,25 @@ protected:
         DWORD tid = 0;
         HANDLE thread = CreateThread(nullptr, 8192, AdcReadThread, nullptr, 0, &tid);
         ASSERT_NE(thread, nullptr);
+        if (duringRun != nullptr) duringRun();
         bool stopAsked = false;
-        while (IsReadThreadComplete == 0) {
+        // No run here lasts 20 s: one that does waits for something it should not.
+        for (int polls = 0; IsReadThreadComplete == 0; ++polls) {
             if (!stopAsked && stopAfterBlocks >= 0 && BlocksDone >= unsigned(stopAfterBlocks)) {
                 StopCommandFlag = 1;
                 stopAsked = true;
+            }
+            if (polls == 4000) {
+                ADD_FAILURE() << "the run did not end; stopped";
+                StopCommandFlag = 1;
             }
             Sleep(5);
         }
         EXPECT_EQ(WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
         CloseHandle(thread);
     }
+
+    static constexpr std::int16_t kUntouched = 0x7A7A;
 
     void ExpectCounting(std::size_t samples) {
         for (std::size_t s = 0; s < samples; ++s)
@@ -104,31 +114,54 @@ TEST_F(ReadThreadTest, AStopRequestEndsTheRunAfterTheCurrentBlockAndIsConsumed) 
     ExpectCounting(std::size_t(copied) * DataStep);
 }
 
-TEST_F(ReadThreadTest, AStopRequestMadeBeforehandEndsTheNextRunAfterItsFirstBlock) {
-    Start({}, 2);
-    StopCommandFlag = 1;
-    Run(5);
-    EXPECT_EQ(ReadThreadErrorNumber, 5);
-    EXPECT_EQ(BlocksDone, 1u);
+TEST_F(ReadThreadTest, AStopWhileABlockIsAwaitedEndsTheRunWithoutWaitingForIt) {
+    // The third read never completes; the stop comes while the thread waits for it.
+    Start({"--fault", "stall:read,after=2"}, 2);
+    Run(6, 2);
+    EXPECT_EQ(ReadThreadErrorNumber, 5) << "a time-out would leave 3";
+    EXPECT_EQ(BlocksDone, 2u);
     EXPECT_EQ(StopCommandFlag, 0);
+    ExpectCounting(std::size_t(2) * DataStep);
+    EXPECT_EQ(data_[2 * DataStep], kUntouched);
+}
+
+TEST_F(ReadThreadTest, ABlockThatCameTooLateIsNotCopiedAndTheRateTakenAtTheStartHolds) {
+    // Four blocks: the last read stalls, so the final wait times out.
+    Start({"--fault", "stall:read,after=3"}, 1);
+    // A rate entered while the run goes must not stretch its time-out (8,192 s here).
+    Run(4, -1, [] { RatekHz = 0.001; });
+    EXPECT_EQ(ReadThreadErrorNumber, 3);
+    EXPECT_EQ(ReadFailureCause, ERROR_SEM_TIMEOUT);
+    EXPECT_EQ(BlocksDone, 3u);
+    ExpectCounting(std::size_t(3) * DataStep);
+    for (std::size_t s = 3 * DataStep; s < 4 * DataStep; ++s)
+        ASSERT_EQ(data_[s], kUntouched) << "sample " << s << " of the block that never came";
 }
 
 TEST_F(ReadThreadTest, EachFailureLeavesItsNumber) {
     struct Case {
         const char *fault;
         unsigned short error;
+        DWORD cause;  // what the module library or the kernel layer said
     };
     const Case cases[] = {
-        {"refuse:stop", 1},                   // the first stop fails: nothing else happens
-        {"refuse:start", 6},
-        {"stall:read,after=2", 3},            // DataStep / 400 kHz + 2000 ms later
-        {"refuse:read,after=1", 2},           // a completion without samples
-        {"refuse:stop,after=1", 1},           // the final stop fails after a good run
+        // the first stop fails: nothing else happens
+        {"refuse:stop", 1, ERROR_GEN_FAILURE},
+        {"refuse:start", 6, ERROR_GEN_FAILURE},
+        // DataStep / 400 kHz + 2000 ms later
+        {"stall:read,after=2", 3, ERROR_SEM_TIMEOUT},
+        // a completion without samples
+        {"refuse:read,after=1", 2, ERROR_GEN_FAILURE},
+        {"short:read,after=1", 2, ERROR_GEN_FAILURE},
+        {"drop,after=2", 2, ERROR_DEVICE_NOT_CONNECTED},
+        // the final stop fails after a good run
+        {"refuse:stop,after=1", 1, ERROR_GEN_FAILURE},
     };
     for (const Case &c : cases) {
         Start({"--fault", c.fault}, 1);
         Run(4);
         EXPECT_EQ(ReadThreadErrorNumber, c.error) << c.fault;
+        EXPECT_EQ(ReadFailureCause, c.cause) << c.fault;
         EXPECT_EQ(IsReadThreadComplete, 1);
         if (c.error == 1 && std::string(c.fault) == "refuse:stop") {
             EXPECT_TRUE(testsupport::TraceLines(emulator_->trace(), {"READ "}).empty());

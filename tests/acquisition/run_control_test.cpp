@@ -7,6 +7,7 @@
 #include "acquisition/read_thread.h"
 #include "acquisition/run_control.h"
 #include "app/shared_state.h"
+#include "display/failure_text.h"
 #include "display/main_panel_controls.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_testing.h"
@@ -39,9 +40,12 @@ TEST_F(RunControlTest, SmallAndLargeRunsHoldTheCounterPatternAndPublishTheBlock)
         int gain;
     };
     const Case cases[] = {
-        {{0}, 1000, 0},           {{2, 5}, 3000, 3},        {{0, 1, 2, 3, 4, 5, 6, 7}, 100, 1},
-        {{1, 6}, 70000, 2},       {{0, 1, 2, 3, 4, 5, 6, 7}, 16384, 0},  // 131,072: the read thread
-        {{3}, 131071, 0},         // just below: one request
+        {{0}, 1000, 0},
+        {{2, 5}, 3000, 3},
+        {{0, 1, 2, 3, 4, 5, 6, 7}, 100, 1},
+        {{1, 6}, 70000, 2},
+        {{0, 1, 2, 3, 4, 5, 6, 7}, 16384, 0},  // 131,072: the read thread
+        {{3}, 131071, 0},                      // just below: one request
     };
     for (const Case &c : cases) {
         Channels(c.channels, c.points, c.gain);
@@ -96,14 +100,16 @@ TEST_F(RunControlTest, APassThatWouldNotFitTheBuffersIsRefused) {
         {{0, 1, 2, 3, 4, 5, 6, 7}, 124927, true},
         {{0}, 0, false},
     };
-    for (const Case &c : cases) EXPECT_EQ(RunFitsBuffers(c.points, int(c.channels.size())), c.fits) << c.points;
+    for (const Case &c : cases)
+        EXPECT_EQ(RunFitsBuffers(c.points, int(c.channels.size())), c.fits) << c.points;
     Channels({0, 1, 2, 3, 4, 5, 6, 7}, 125000);
     DataOn = 0;
     RunSoft();
     EXPECT_EQ(StatusColor(), kColorRed);
     EXPECT_EQ(ErrorColor(), kColorRed);
     EXPECT_EQ(DataOn, 0);
-    EXPECT_TRUE(testsupport::TraceLines(Trace(), {"in=" + testsupport::RequestHex(0, qarn::kCmdStartAdc, 0)})
+    EXPECT_TRUE(testsupport::TraceLines(Trace(),
+                                        {"in=" + testsupport::RequestHex(0, qarn::kCmdStartAdc, 0)})
                     .empty());
 }
 
@@ -129,7 +135,8 @@ TEST_F(RunControlTest, TheLoopCountsPassesFromZero) {
     ADCHAN_F(0, 0, EVENT_COMMIT, nullptr, 0, 0);
     for (unsigned pass = 0; pass < 3; ++pass) {
         ui_testing::Tick(ManualPanelHandle, kTimer);
-        EXPECT_EQ(testsupport::TextOf(ManualPanelHandle, MAIN_MESSAGE), "Loop=" + std::to_string(pass));
+        EXPECT_EQ(testsupport::TextOf(ManualPanelHandle, MAIN_MESSAGE),
+                  "Loop=" + std::to_string(pass));
     }
     EXPECT_EQ(RunMode, 1);
     ADCHAN_F(0, 0, EVENT_COMMIT, nullptr, 0, 0);  // the same button stops it
@@ -143,7 +150,7 @@ void LongRun() {
     RatekHz = 120.0;
 }
 
-TEST_F(RunControlTest, TheStopButtonEndsALargeRunAndKeepsTheBlocksCopied) {
+TEST_F(RunControlTest, TheStopButtonEndsALargeRunAndPublishesTheWholeFramesItGot) {
     Start(AllCounters());
     LongRun();
     QTimer::singleShot(400, [] { ui_testing::Click(ManualPanelHandle, kStopButton); });
@@ -152,11 +159,20 @@ TEST_F(RunControlTest, TheStopButtonEndsALargeRunAndKeepsTheBlocksCopied) {
     EXPECT_EQ(ReadThreadErrorNumber, 5);
     EXPECT_EQ(StopCommandFlag, 0);
     EXPECT_EQ(StatusColor(), kColorRed);
-    EXPECT_EQ(DataOn, 0) << "a stopped run publishes nothing";
+    EXPECT_EQ(ErrorColor(), kColorRed);
     const int copied = static_cast<int>(BlocksDone.load());
     ASSERT_GE(copied, 1);
     ASSERT_LT(copied, 33);
-    for (int s = 0; s < copied * 8192; ++s) ASSERT_EQ(Data[s], CounterCode(s / 8)) << s;
+    // 8,192 samples a block, 8 a frame: the block is whole frames.
+    EXPECT_EQ(DataOn, 1);
+    EXPECT_EQ(DataNch, 8);
+    EXPECT_EQ(DataNPoints, copied * 1024);
+    ExpectCounterBlock(DataNPoints, 8);
+    EXPECT_EQ(testsupport::TextOf(ManualPanelHandle, MAIN_STATUS_TEXT),
+              "Сбор остановлен: получено " + PointsText(DataNPoints));
+    auto plots = ui_testing::Plots(ManualPanelHandle, MAIN_GRAPH);
+    ASSERT_EQ(plots.size(), 1u) << "the block is drawn";
+    EXPECT_EQ(plots[0].x.size(), std::size_t(DataNPoints));
 }
 
 TEST_F(RunControlTest, ATickDuringALargeRunStartsNothing) {
@@ -169,13 +185,15 @@ TEST_F(RunControlTest, ATickDuringALargeRunStartsNothing) {
     QTimer::singleShot(300, [] { ui_testing::Tick(ManualPanelHandle, kTimer); });
     RunSoft();
     EXPECT_EQ(LoopsN, 0u) << "the tick during the run passed nothing";
-    EXPECT_EQ(testsupport::TraceLines(Trace(), {"in=" + testsupport::RequestHex(0, qarn::kCmdStartAdc, 0)}).size(),
+    EXPECT_EQ(testsupport::TraceLines(Trace(),
+                                      {"in=" + testsupport::RequestHex(0, qarn::kCmdStartAdc, 0)})
+                  .size(),
               1u);
     RunMode = 0;
     SoftLoop = 0;
 }
 
-TEST_F(RunControlTest, QuitDuringALargeRunEndsTheProgramAfterTheReadThread) {
+TEST_F(RunControlTest, QuitDuringALargeRunStopsItAndEndsTheProgramAfterTheReadThread) {
     Start(AllCounters());
     LongRun();
     RunMode = 1;
@@ -186,8 +204,9 @@ TEST_F(RunControlTest, QuitDuringALargeRunEndsTheProgramAfterTheReadThread) {
     EXPECT_EQ(RunUserInterface(), 0);
     EXPECT_EQ(IsReadThreadComplete, 1);
     EXPECT_EQ(pModule, nullptr);
-    EXPECT_EQ(DataNPoints, 32768) << "the run finished and was published";
-    ExpectCounterBlock(32768, 8);
+    EXPECT_EQ(ReadThreadErrorNumber, 5) << "the quit asked the run to stop";
+    EXPECT_LT(DataNPoints, 32768);
+    ExpectCounterBlock(DataNPoints, 8);
 }
 
 TEST_F(RunControlTest, FileActionsDuringALargeRunAreRefusedAndRedrawsWait) {
@@ -217,7 +236,8 @@ TEST_F(RunControlTest, TheProgressOfALargeRunIsShownAndClearedAtTheEnd) {
     Start(AllCounters());
     LongRun();
     std::string seen;
-    QTimer::singleShot(500, [&] { seen = testsupport::TextOf(ManualPanelHandle, MAIN_STATUS_TEXT); });
+    QTimer::singleShot(500,
+                       [&] { seen = testsupport::TextOf(ManualPanelHandle, MAIN_STATUS_TEXT); });
     RunSoft();
     EXPECT_NE(seen.find(" из 33"), std::string::npos) << seen;
     EXPECT_EQ(testsupport::TextOf(ManualPanelHandle, MAIN_STATUS_TEXT), "");

@@ -13,6 +13,7 @@
 #include "app/shared_state.h"
 #include "display/main_panel_controls.h"
 #include "tests/acquisition/acquisition_fixture.h"
+#include "tests/support/program_env.h"
 #include "tests/support/trace_tools.h"
 #include "wrapper/qarn_commands.h"
 #include "wrapper/qarn_wrapper.h"
@@ -117,6 +118,15 @@ TEST_F(ThresholdTest, ANegativeThresholdBeyondItsRangeWaitsForTheBottomOfTheRang
     ASSERT_EQ(DataNPoints, 2000);
     for (int i = 0; i < DataNPoints; ++i) ASSERT_EQ(Data[i], -2048) << "sample " << i;
     EXPECT_EQ(SynchroAdPorog, -3.0);
+    EXPECT_EQ(testsupport::TextOf(ManualPanelHandle, MAIN_STATUS_TEXT),
+              "Порог синхронизации -3 В вне диапазона ±0.16 В: при сборе взят порог -0.16 В")
+        << "the pass says which threshold it used";
+
+    // A later pass that needs no clipping says nothing of it.
+    SynchroMode = 0;
+    RunSoft();
+    ASSERT_EQ(StatusColor(), kColorGreen);
+    EXPECT_EQ(testsupport::TextOf(ManualPanelHandle, MAIN_STATUS_TEXT), "");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 #include <QTimer>
+#include <QWidget>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -85,13 +86,25 @@ TEST_F(LifeCycleTest, WithoutAModuleTheStatusLineSaysWhatToDo) {
     EXPECT_TRUE(ui_testing::TakeMessages().empty());
 }
 
+TEST_F(LifeCycleTest, ClosingTheMainWindowReleasesTheModuleAndEndsTheProgram) {
+    testsupport::EmulatorProcess emulator;
+    ASSERT_TRUE(emulator.ready());
+    CopyPanelFile();
+    ASSERT_EQ(InitQarn(), 0);
+    QTimer::singleShot(
+        0, [] { ui_testing::Widget(ManualPanelHandle, MAIN_GRAPH)->window()->close(); });
+    EXPECT_EQ(LoadManualPanel(), 0);
+    EXPECT_EQ(QarnInitOk, 0);
+    EXPECT_EQ(pModule, nullptr);
+}
+
 TEST_F(LifeCycleTest, AMissingPanelFileEndsSilently) {
     EXPECT_EQ(LoadManualPanel(), -1);
     EXPECT_LT(ManualPanelHandle, 0);
     EXPECT_TRUE(ui_testing::TakeMessages().empty());
 }
 
-TEST_F(LifeCycleTest, QuitDuringARunWaitsForTheRunsEnd) {
+TEST_F(LifeCycleTest, QuitDuringARunAsksItToStopAndWaitsForItsEnd) {
     testsupport::EmulatorProcess emulator;
     ASSERT_TRUE(emulator.ready());
     CopyPanelFile();
@@ -99,11 +112,15 @@ TEST_F(LifeCycleTest, QuitDuringARunWaitsForTheRunsEnd) {
     ManualPanelHandle = LoadPanel(0, "test.uir", MAIN_PANEL);
     ASSERT_GT(ManualPanelHandle, 0);
     AcquisitionBusy = 1;
+    StopCommandFlag = 0;
     EXPECT_EQ(Done(ManualPanelHandle, 125, EVENT_COMMIT, nullptr, 0, 0), 0);
     EXPECT_EQ(QuitPending, 1);
     EXPECT_EQ(QarnInitOk, 1) << "the module stays open while the run uses it";
+    EXPECT_EQ(StopCommandFlag, 1) << "the run is asked to end";
+    EXPECT_EQ(testsupport::TextOf(ManualPanelHandle, MAIN_STATUS_TEXT), "Завершение…");
     AcquisitionBusy = 0;
     QuitPending = 0;
+    StopCommandFlag = 0;
 }
 
 }  // namespace

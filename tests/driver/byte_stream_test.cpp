@@ -1,6 +1,7 @@
 // The byte-stream routines and the CRC of the command blocks.
 #include <gtest/gtest.h>
 
+#include <QTimer>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -8,6 +9,8 @@
 #include "app/shared_state.h"
 #include "driver/byte_stream.h"
 #include "driver/commands.h"
+#include "platform/ui/ui.h"
+#include "platform/ui/ui_testing.h"
 #include "tests/driver/driver_fixture.h"
 
 namespace drivertest {
@@ -206,6 +209,16 @@ TEST_F(BlockCommandTest, ABlockTheModuleNeverTakesGivesUp) {
     EXPECT_EQ(LastErrorNumber, 1000);
     EXPECT_TRUE(WaitForTrace(*emulator_, "CANCEL c=1 dropped=1"));
     EXPECT_FALSE(TraceHas(emulator_->trace(), "READ "));
+}
+
+TEST_F(BlockCommandTest, TheStopButtonEndsABlockWriteThatWaits) {
+    StartModule({"--fault", "stall:write"});
+    QTimer::singleShot(150, [] { ui_testing::Click(ManualPanelHandle, kStopButton); });
+    EXPECT_EQ(LsitBigCommand(0x17, 4, data_, reply_), 1);
+    EXPECT_EQ(LastErrorNumber, 1000);
+    EXPECT_TRUE(WaitForTrace(*emulator_, "CANCEL c=1 dropped=1"));
+    EXPECT_EQ(AcquisitionBusy, 0);
+    EXPECT_EQ(StopCommandFlag, 0);
 }
 
 TEST_F(BlockCommandTest, NoDeviceFails) {

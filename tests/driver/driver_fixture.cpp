@@ -6,6 +6,7 @@
 #include <sstream>
 #include <thread>
 
+#include "acquisition/debug_run.h"
 #include "app/shared_state.h"
 #include "display/main_panel_controls.h"
 #include "driver/driver_channel.h"
@@ -37,6 +38,7 @@ void PrepareOnce() {
     RegisterCallback("TEST_LINK_F", TEST_LINK_F);
     RegisterCallback("TEST_RUN_F", TEST_RUN_F);
     RegisterCallback("TEST_STOP_F", TEST_STOP_F);
+    RegisterCallback("STOP_S_F", STOP_S_F);
 }
 
 }  // namespace
@@ -134,7 +136,7 @@ std::string DriverTest::Message() {
     return text;
 }
 
-std::string DriverTest::Status() {
+std::string DriverTest::StatusText() {
     char text[512] = "";
     GetCtrlVal(ManualPanelHandle, MAIN_STATUS_TEXT, text, sizeof text);
     return text;

@@ -17,6 +17,7 @@ constexpr int kReconnectButton = 118;
 constexpr int kTestLinkButton = 119;
 constexpr int kTestRunButton = 120;
 constexpr int kTestStopButton = 121;
+constexpr int kStopButton = 111;
 
 // An indicator's colour as the panel file leaves it: neither green nor red.
 constexpr int kColorUntouched = 0x808080;
@@ -56,7 +57,8 @@ class DriverTest : public ::testing::Test {
     void StartModule(std::vector<std::string> args = {});
     int Click(int control);
     std::string Message();
-    std::string Status();  // the status line
+    // The status line beside the lights.
+    std::string StatusText();
     int StatusColor();
     int ErrorColor();
 

@@ -1,6 +1,7 @@
 // The link-test and sampling-test buttons against the emulated module.
 #include <gtest/gtest.h>
 
+#include <QTimer>
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -9,6 +10,7 @@
 #include "display/main_panel_controls.h"
 #include "driver/link_test.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/ui_testing.h"
 #include "tests/driver/driver_fixture.h"
 #include "tests/support/temp_dir.h"
 #include "wrapper/qarn_commands.h"
@@ -58,6 +60,7 @@ TEST_F(DriverTest, LinkTestPassesOnAModuleThatAnswersThreeFour) {
 struct LinkFaultCase {
     const char *name;
     const char *fault;
+    const char *status;  // the status line: what failed and why
 };
 
 void PrintTo(const LinkFaultCase &c, std::ostream *os) {
@@ -65,9 +68,12 @@ void PrintTo(const LinkFaultCase &c, std::ostream *os) {
 }
 
 const LinkFaultCase kLinkFaults[] = {
-    {"ShortReplyHoldsThreeAndZero", "short:mem"},
-    {"RefusedReadHoldsNothing", "refuse:mem"},
-    {"StalledReadHoldsNothing", "stall:mem"},
+    {"ShortReplyHoldsThreeAndZero", "short:mem",
+     "Тест связи: ответ не получен целиком; модуль ответил не тем числом байт"},
+    {"RefusedReadHoldsNothing", "refuse:mem",
+     "Тест связи: ответ не получен целиком; модуль ответил не тем числом байт"},
+    {"StalledReadHoldsNothing", "stall:mem",
+     "Тест связи: ответ не получен целиком; модуль не ответил за 1 с"},
 };
 
 class LinkFaultTest : public DriverTest, public ::testing::WithParamInterface<LinkFaultCase> {};
@@ -77,9 +83,7 @@ TEST_P(LinkFaultTest, ShowsErrorCodeTwo) {
     EXPECT_EQ(Click(kTestLinkButton), 0);
     EXPECT_EQ(Message(), "Error Code=2");
     EXPECT_EQ(StatusColor(), kColorUntouched);
-    EXPECT_EQ(Status(),
-              "Тест связи: модуль не вернул байты 3 и 4 из памяти по адресу 0 (нет "
-              "ответа или ответ неверен)");
+    EXPECT_EQ(StatusText(), GetParam().status);
 }
 
 INSTANTIATE_TEST_SUITE_P(Link, LinkFaultTest, ::testing::ValuesIn(kLinkFaults), CaseName());
@@ -88,10 +92,10 @@ TEST_F(DriverTest, APassedLinkTestLeavesNoEarlierReasonStanding) {
     StartModule({"--fault", "refuse:mem,times=1"});
     EXPECT_EQ(Click(kTestLinkButton), 0);
     EXPECT_EQ(Message(), "Error Code=2");
-    EXPECT_NE(Status(), "");
+    EXPECT_NE(StatusText(), "");
     EXPECT_EQ(Click(kTestLinkButton), 0);
     EXPECT_EQ(Message(), kPassed);
-    EXPECT_EQ(Status(), "");
+    EXPECT_EQ(StatusText(), "");
 }
 
 TEST_F(DriverTest, LinkTestWithoutADeviceShowsErrorCodeTwo) {
@@ -102,16 +106,45 @@ TEST_F(DriverTest, LinkTestWithoutADeviceShowsErrorCodeTwo) {
     EXPECT_EQ(Click(kTestLinkButton), 0);
     EXPECT_EQ(Message(), "Error Code=2");
     EXPECT_STREQ(cstr, "Error Code=2");
-    EXPECT_EQ(Status(),
+    EXPECT_EQ(StatusText(),
               "Тест связи: прямой канал не открыт, устройство не найдено; запустите модуль или "
               "эмулятор и нажмите «Переподключить»");
+}
+
+TEST_F(DriverTest, TheStopButtonEndsALinkTestThatWaitsAndTheRequestIsCancelled) {
+    StartModule({"--fault", "stall:mem"});
+    QTimer::singleShot(150, [] { ui_testing::Click(ManualPanelHandle, kStopButton); });
+    EXPECT_EQ(Click(kTestLinkButton), 0);
+    EXPECT_EQ(Message(), "Error Code=2");
+    // A time-out would say "не ответил за 1 с": the stop, taken while the window
+    // answered, ended the wait first.
+    EXPECT_EQ(StatusText(), "Тест связи прерван кнопкой «Стоп потока»");
+    EXPECT_TRUE(WaitForTrace(*emulator_, "CANCEL"));
+    EXPECT_EQ(StopCommandFlag, 0);
+}
+
+TEST_F(DriverTest, NoSecondTestStartsWhileOneWaits) {
+    StartModule({"--fault", "stall:mem"});
+    std::string refused;
+    QTimer::singleShot(100, [&refused] {
+        ui_testing::Click(ManualPanelHandle, kTestRunButton);
+        char text[512] = "";
+        GetCtrlVal(ManualPanelHandle, MAIN_STATUS_TEXT, text, sizeof text);
+        refused = text;
+    });
+    EXPECT_EQ(Click(kTestLinkButton), 0);
+    EXPECT_EQ(refused,
+              "Пуск теста не начат: идёт тест связи; дождитесь конца или нажмите «Стоп потока»");
+    const auto sent = DirectRequests(emulator_->trace());
+    ASSERT_EQ(sent.size(), 1u) << "only the link test's read went out";
+    EXPECT_EQ(AcquisitionBusy, 0);
 }
 
 TEST_F(DriverTest, LinkTestBeforeAnyReconnectShowsErrorCodeTwo) {
     EXPECT_EQ(Click(kTestLinkButton), 0);
     EXPECT_EQ(Message(), "Error Code=2");
     EXPECT_EQ(LastErrorNumber, 1001);
-    EXPECT_EQ(Status(), "Тест связи: прямой канал ещё не открыт; нажмите «Переподключить»");
+    EXPECT_EQ(StatusText(), "Тест связи: прямой канал ещё не открыт; нажмите «Переподключить»");
     EXPECT_EQ(StatusColor(), kColorUntouched) << "the link test leaves the lights alone";
 }
 
@@ -135,6 +168,7 @@ TEST_F(SamplingTest, StartLoadsTheEnabledChannelsResetsThePipeAndStarts) {
     EXPECT_EQ(sent[2].in, kStart);
     EXPECT_EQ(StatusColor(), kColorGreen);
     EXPECT_EQ(ErrorColor(), kColorUntouched);
+    EXPECT_EQ(StatusText(), "");
     EXPECT_TRUE(TraceHas(emulator_->trace(), "EVENT start"));
 }
 
@@ -180,6 +214,8 @@ TEST_F(SamplingTest, ARefusedStopEndsTheSequenceAndTheErrorLightStaysRed) {
     EXPECT_EQ(RecordsSent(), std::vector<std::string>{kStop});
     EXPECT_EQ(StatusColor(), kColorRed);
     EXPECT_EQ(ErrorColor(), kColorRed);
+    EXPECT_EQ(StatusText(),
+              "Стоп теста: модуль не остановил сбор; модуль ответил не тем числом байт");
 
     EXPECT_EQ(Click(kTestStopButton), 0);
     EXPECT_EQ(StatusColor(), kColorGreen);
@@ -191,6 +227,27 @@ TEST_F(SamplingTest, ARefusedParameterBlockSendsNothingMore) {
     EXPECT_EQ(Click(kTestRunButton), 0);
     EXPECT_EQ(RecordsSent(), std::vector<std::string>{"0000040000000000"});
     EXPECT_EQ(StatusColor(), kColorRed);
+    EXPECT_EQ(StatusText(),
+              "Пуск теста: модуль не принял параметры сбора; модуль ответил не тем числом байт");
+}
+
+TEST_F(SamplingTest, EachFailingStepOfTheStartIsNamed) {
+    struct Case {
+        const char *fault;
+        const char *status;
+    };
+    const Case cases[] = {
+        {"refuse:pipe-reset",
+         "Пуск теста: канал данных не сбросился; модуль ответил не тем числом байт"},
+        {"stall:startstop", "Пуск теста: модуль не начал сбор; модуль не ответил за 1 с"},
+    };
+    for (const Case &c : cases) {
+        StartModule({"--fault", c.fault});
+        EXPECT_EQ(Click(kTestRunButton), 0);
+        EXPECT_EQ(StatusColor(), kColorRed) << c.fault;
+        EXPECT_EQ(StatusText(), c.status);
+        EXPECT_EQ(Click(kReconnectButton), 0);
+    }
 }
 
 TEST_F(SamplingTest, WithoutADeviceStartAndStopShowFailure) {
@@ -198,6 +255,9 @@ TEST_F(SamplingTest, WithoutADeviceStartAndStopShowFailure) {
     EXPECT_EQ(Click(kTestRunButton), 0);
     EXPECT_EQ(StatusColor(), kColorRed);
     EXPECT_EQ(ErrorColor(), kColorRed);
+    EXPECT_EQ(StatusText(),
+              "Пуск теста: прямой канал не открыт, устройство не найдено; запустите модуль или "
+              "эмулятор и нажмите «Переподключить»");
     EXPECT_EQ(Click(kTestStopButton), 0);
     EXPECT_EQ(StatusColor(), kColorRed);
 }

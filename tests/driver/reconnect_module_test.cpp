@@ -39,7 +39,7 @@ TEST_F(ReconnectModuleTest, AModuleStartedAfterTheProgramIsFound) {
     ASSERT_EQ(InitQarn(), 1);  // start-up found none
     ASSERT_EQ(Click(kReconnectButton), 0);
     EXPECT_EQ(QarnInitOk, 0);
-    EXPECT_EQ(Status(),
+    EXPECT_EQ(StatusText(),
               std::string(kNoModuleText) + "; прямой канал не открыт: устройство не найдено");
     const auto boxes = ui_testing::TakeMessages();
     ASSERT_EQ(boxes.size(), 1u);
@@ -50,7 +50,7 @@ TEST_F(ReconnectModuleTest, AModuleStartedAfterTheProgramIsFound) {
     ASSERT_EQ(Click(kReconnectButton), 0);
     EXPECT_EQ(QarnInitOk, 1);
     EXPECT_STREQ(ModuleName, "Qarn");
-    EXPECT_EQ(Status(), kFound);
+    EXPECT_EQ(StatusText(), kFound);
     EXPECT_TRUE(ui_testing::TakeMessages().empty());
     // The module library works on it: the program needs no restart.
     WORD lines = 0xFFFF;
@@ -64,7 +64,7 @@ TEST_F(ReconnectModuleTest, AModuleThatAnswersIsKept) {
     ASSERT_EQ(Click(kReconnectButton), 0);
     EXPECT_EQ(pModule, opened);
     EXPECT_EQ(QarnInitOk, 1);
-    EXPECT_EQ(Status(), kFound);
+    EXPECT_EQ(StatusText(), kFound);
 }
 
 // The old module is gone for good and another is up: the re-check finds the first one
@@ -77,7 +77,7 @@ TEST_F(ReconnectModuleTest, AModuleThatNoLongerAnswersIsReplaced) {
     ASSERT_TRUE(emulator_->ready());
     ASSERT_EQ(Click(kReconnectButton), 0);
     EXPECT_EQ(QarnInitOk, 1);
-    EXPECT_EQ(Status(), kFound);
+    EXPECT_EQ(StatusText(), kFound);
     EXPECT_EQ(TestLinkQarn(), 0);
     EXPECT_TRUE(WaitForTrace(*emulator_, "OPEN c=3")) << "the new module was opened";
 }
@@ -85,7 +85,7 @@ TEST_F(ReconnectModuleTest, AModuleThatNoLongerAnswersIsReplaced) {
 TEST_F(ReconnectModuleTest, AModuleOfAnotherNameIsNamed) {
     StartModule({"--name", "Qarn2"});
     EXPECT_EQ(QarnInitOk, 0);
-    EXPECT_EQ(Status(),
+    EXPECT_EQ(StatusText(),
               "Найден модуль «Qarn2», а программа работает только с «Qarn»; прямой "
               "канал открыт (OrvDevUsb0)");
 }
@@ -102,7 +102,7 @@ TEST_F(ReconnectModuleTest, DuringARunTheModuleIsLeftAlone) {
     EXPECT_EQ(pModule, held);
     EXPECT_EQ(QarnInitOk, 0);
     EXPECT_NE(hDevice, INVALID_HANDLE_VALUE) << "the direct channel is opened as ever";
-    EXPECT_EQ(Status(),
+    EXPECT_EQ(StatusText(),
               "Модуль занят сбором данных и не переоткрыт; прямой канал открыт (OrvDevUsb0)");
 }
 

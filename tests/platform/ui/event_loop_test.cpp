@@ -59,6 +59,55 @@ TEST_F(EventLoopTest, ClosingTheLastPanelWindowEndsTheLoopsAndAPopupWindowItsPop
     DiscardPanel(second);
 }
 
+TEST_F(EventLoopTest, AClosedWindowThatNamesACloseControlStaysAndCommitsIt) {
+    ui_testing::EnableTesting(false);
+    const int closing = LoadPanel(0, PanelFile(), kClosingPanel);
+    ASSERT_GT(closing, 0);
+    DisplayPanel(closing);
+    QWidget *window = ui_testing::Widget(closing, C_QUIT)->window();
+    gOnCommit = [closing](int panel, int control) {
+        if (panel == closing && control == C_QUIT) QuitUserInterface(4);
+        return 0;
+    };
+    QTimer::singleShot(0, [window] { window->close(); });
+    QTimer watchdog;
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QuitUserInterface(-99); });
+    watchdog.start(3000);
+    EXPECT_EQ(RunUserInterface(), 4) << "the close committed the quit control";
+    EXPECT_TRUE(window->isVisible());
+    ASSERT_EQ(gCommits.size(), 1u);
+    EXPECT_EQ(gCommits[0].control, C_QUIT);
+    ui_testing::EnableTesting(true);
+    DiscardPanel(closing);
+}
+
+TEST_F(EventLoopTest, ACloseDuringGetUserEventEndsTheWaitThenItsControlCommits) {
+    const int closing = LoadPanel(0, PanelFile(), kClosingPanel);
+    QWidget *window = ui_testing::Widget(closing, C_QUIT)->window();
+    QTimer::singleShot(0, [window] { window->close(); });
+    int panel = 0;
+    int control = 0;
+    ASSERT_EQ(GetUserEvent(1, &panel, &control), EVENT_COMMIT);
+    EXPECT_EQ(panel, closing);
+    EXPECT_EQ(control, C_QUIT);
+    EXPECT_TRUE(gCommits.empty()) << "the callback waits for the wait to be over";
+    EXPECT_TRUE(RunUntil([] { return !gCommits.empty(); }));
+    ASSERT_EQ(gCommits.size(), 1u);
+    EXPECT_EQ(gCommits[0].control, C_QUIT);
+    DiscardPanel(closing);
+}
+
+TEST_F(EventLoopTest, CallCtrlCallbackRunsTheCallbackWithItsEvent) {
+    int result = -1;
+    gOnCommit = [](int, int) { return 9; };
+    EXPECT_EQ(CallCtrlCallback(panel_, T_COMMAND, EVENT_COMMIT, 0, 0, &result), 0);
+    EXPECT_EQ(result, 9);
+    ASSERT_EQ(gCommits.size(), 1u);
+    EXPECT_EQ(gCommits[0].control, T_COMMAND);
+    EXPECT_EQ(CallCtrlCallback(panel_, T_TEXT, EVENT_COMMIT, 0, 0, &result), UIE_BAD_VALUE_KIND);
+    EXPECT_EQ(CallCtrlCallback(panel_, 999, EVENT_COMMIT, 0, 0, nullptr), UIE_BAD_CONTROL);
+}
+
 TEST_F(EventLoopTest, ProcessSystemEventsRunsWhatIsPendingAndReturns) {
     auto *button = WidgetOf<QAbstractButton>(panel_, T_COMMAND);
     QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);

@@ -171,6 +171,9 @@ INSTANTIATE_TEST_SUITE_P(
                                               Property("ctrlKind", "<string>numeric</string>") +
                                                   Property("precision", "<number>40</number>"))),
                                  5, UIE_BAD_PANEL_FILE},
+                      BrokenCase{"close control that is no control",
+                                 Form(Property("closeControl", "<number>9</number>") + kSpin), 5,
+                                 UIE_BAD_PANEL_FILE},
                       BrokenCase{"timer without a time",
                                  Form(Control("QWidget", "A", "<number>1</number>",
                                               Property("ctrlKind", "<string>timer</string>") +

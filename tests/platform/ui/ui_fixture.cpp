@@ -4,7 +4,6 @@
 #include <QEvent>
 #include <QTimer>
 
-
 namespace uitest {
 
 std::vector<Event> gCommits;

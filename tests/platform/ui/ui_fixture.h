@@ -16,6 +16,7 @@ namespace uitest {
 // Resources and control numbers of test_panel.uir.
 constexpr int kTestPanel = 1;
 constexpr int kSecondPanel = 2;
+constexpr int kClosingPanel = 3;  // a title-bar close commits C_QUIT
 enum : int {
     T_INT = 1,
     T_DOUBLE = 2,
@@ -36,6 +37,7 @@ enum : int {
     T_QUIET = 17,
 };
 enum : int { S_VALUE = 1, S_DONE = 2 };
+enum : int { C_QUIT = 2 };
 
 const char *PanelFile();
 

@@ -1,0 +1,45 @@
+#include "acquisition/run_failure.h"
+
+#include "acquisition/read_thread.h"
+#include "app/shared_state.h"
+#include "display/failure_text.h"
+
+namespace {
+
+std::string Numbered(const std::string &what, unsigned short error) {
+    return "Сбор прерван: " + what + " (ошибка " + std::to_string(error) + ")";
+}
+
+}  // namespace
+
+std::string TransferFailure(unsigned short error, DWORD cause, DWORD waitedMs,
+                            bool startCondition) {
+    if (QarnInitOk != 1) return kNoModuleText;
+    switch (error) {
+        case kReadErrorStop:
+            return Numbered("модуль не остановил преобразование", error) + "; " +
+                   ErrorReason(cause);
+        case kReadErrorRequest:
+            return Numbered("модуль не выдал блок данных", error) + "; " + ErrorReason(cause);
+        case kReadErrorTimeout:
+            return Numbered("модуль не выдал блок за " + SecondsText(waitedMs) + " с", error) +
+                   (startCondition ? "; условие запуска не выполнилось: проверьте его и сигнал"
+                                   : "; проверьте модуль и повторите");
+        case kReadErrorStart:
+            return Numbered("модуль не запустил преобразование", error) + "; " + ErrorReason(cause);
+        case kReadErrorCancel:
+            return Numbered("запросы к модулю не отменились", error) + "; " + ErrorReason(cause);
+        default:
+            return Numbered("неизвестная причина", error);
+    }
+}
+
+std::string StoppedText(long long frames) {
+    return "Сбор остановлен: получено " + PointsText(frames);
+}
+
+std::string NoRoomText(int points, int channels) {
+    return "Сбор не начат: в буфер не помещается " + PointsText(points) + " на " +
+           std::to_string(channels) + (channels == 1 ? " канале" : " каналах") +
+           " (не более 200000 точек и 1000000 отсчётов); уменьшите число точек";
+}
