@@ -301,10 +301,9 @@ def code_density(x, lsb, cycles):
     return out
 
 
-def measure(rec):
-    x = np.fromfile(rec["file"], dtype="<f8")
-    rate = rec["rate"]
-    lsb, full_scale, vpu = scale_of(rec)
+def measure_array(x, rate, range_volts, unit):
+    """Every figure of one record, as (key -> value) with Missing for those it has not."""
+    lsb, full_scale, vpu = scale_of({"range": range_volts, "unit": unit})
     out, f0 = spectral(x, rate, lsb, full_scale, vpu)
     if f0 is None:
         out["fit_status"] = out["cd_status"] = out["status"]
@@ -320,6 +319,11 @@ def measure(rec):
     except Missing as m:
         out["cd_status"] = m.reason
     return out
+
+
+def measure(rec):
+    x = np.fromfile(rec["file"], dtype="<f8")
+    return measure_array(x, rec["rate"], rec["range"], rec["unit"])
 
 
 def text(value):
