@@ -1,5 +1,5 @@
 // The library against the numpy reference (reference.py beside this file): the same
-// definitions written again, run once over every record of the table below.
+// definitions written again, run over every record of the table below.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -163,15 +163,9 @@ const CaseSpec kCases[] = {
 };
 constexpr int kCaseCount = sizeof kCases / sizeof kCases[0];
 
-std::vector<Case> MakeCases() {
-    std::vector<Case> cases;
-    for (const CaseSpec &c : kCases) cases.push_back(Case{c.name, c.make(), c.rateHz, c.scale});
-    return cases;
-}
-
 using Table = std::map<std::string, std::map<std::string, std::string>>;
 
-// Runs the reference over every case in one python process.
+// Runs the reference over the cases in one python process.
 Table RunReference(const std::vector<Case> &cases) {
     testsupport::TempDir dir;
     std::ostringstream manifest;
@@ -205,23 +199,25 @@ Table RunReference(const std::vector<Case> &cases) {
     return table;
 }
 
-struct Results {
-    std::vector<Case> cases;
-    std::vector<Measurement> ours;
-    Table reference;
+struct Result {
+    Case record;
+    Measurement ours;
+    std::map<std::string, std::string> reference;
 };
 
-const Results &AllResults() {
-    static const Results results = [] {
-        Results r;
-        r.cases = MakeCases();
-        for (const Case &c : r.cases)
-            r.ours.push_back(
-                MeasureRecord(c.x.data(), static_cast<int>(c.x.size()), c.rateHz, c.scale));
-        r.reference = RunReference(r.cases);
-        return r;
-    }();
-    return results;
+// Each test process (one per test under ctest) makes and measures only the records of
+// its own tests, and runs the reference on them alone.
+const Result &ResultFor(int index) {
+    static std::map<int, Result> done;
+    const auto it = done.find(index);
+    if (it != done.end()) return it->second;
+    const CaseSpec &spec = kCases[index];
+    Result r;
+    r.record = Case{spec.name, spec.make(), spec.rateHz, spec.scale};
+    const Case &c = r.record;
+    r.ours = MeasureRecord(c.x.data(), static_cast<int>(c.x.size()), c.rateHz, c.scale);
+    r.reference = RunReference({c})[c.name];
+    return done.emplace(index, std::move(r)).first->second;
 }
 
 // How two values of a kind may differ.
@@ -277,30 +273,32 @@ std::vector<FigureKey> FigureKeys() {
     return k;
 }
 
-// 0.05 dB for every figure in decibels or as a ratio, 0.01 LSB (DNL, INL, offsets),
-// 0.01 bit, a thousandth of a bin for frequencies, a milliradian for the phase.
+// Asked for: 0.05 dB for every figure in decibels or as a ratio, 0.01 LSB for DNL, INL
+// and offsets. The two implementations of one definition agree to about 1e-8, so the
+// bounds here are fifty times tighter, enough to catch a changed weight or band:
+// 0.001 dB, 0.0002 LSB, 0.0002 bit, 1e-6 bin for frequencies, 1e-6 rad for the phase.
 void ExpectClose(Kind kind, double ours, double theirs, const Case &c, const std::string &key) {
     const double lsb = Lsb(c.scale);
     const double volts = key.ends_with("_v") ? VoltsPerUnit(c.scale) : 1.0;
     switch (kind) {
         case Kind::kDb:
-            EXPECT_NEAR(ours, theirs, 0.05) << key;
+            EXPECT_NEAR(ours, theirs, 0.001) << key;
             break;
         case Kind::kRatio:
-            EXPECT_NEAR(20.0 * std::log10(ours / theirs), 0.0, 0.05)
+            EXPECT_NEAR(20.0 * std::log10(ours / theirs), 0.0, 0.001)
                 << key << " " << ours << " " << theirs;
             break;
         case Kind::kHz:
-            EXPECT_NEAR(ours, theirs, 1e-3 * c.rateHz / c.x.size()) << key;
+            EXPECT_NEAR(ours, theirs, 1e-6 * c.rateHz / c.x.size()) << key;
             break;
         case Kind::kLsb:
-            EXPECT_NEAR(ours, theirs, 0.01 * lsb * volts) << key;
+            EXPECT_NEAR(ours, theirs, 0.0002 * lsb * volts) << key;
             break;
         case Kind::kBits:
-            EXPECT_NEAR(ours, theirs, 0.01) << key;
+            EXPECT_NEAR(ours, theirs, 0.0002) << key;
             break;
         case Kind::kRad:
-            EXPECT_NEAR(std::remainder(ours - theirs, 2.0 * std::numbers::pi), 0.0, 1e-3) << key;
+            EXPECT_NEAR(std::remainder(ours - theirs, 2.0 * std::numbers::pi), 0.0, 1e-6) << key;
             break;
     }
 }
@@ -316,12 +314,10 @@ std::vector<double> Numbers(const std::string &list) {
 
 class AgainstReference : public ::testing::TestWithParam<int> {
   protected:
-    const Case &Record() const { return AllResults().cases[GetParam()]; }
-    const Measurement &Ours() const { return AllResults().ours[GetParam()]; }
+    const Case &Record() const { return ResultFor(GetParam()).record; }
+    const Measurement &Ours() const { return ResultFor(GetParam()).ours; }
     const std::map<std::string, std::string> &Theirs() const {
-        static const std::map<std::string, std::string> none;
-        const auto it = AllResults().reference.find(Record().name);
-        return it == AllResults().reference.end() ? none : it->second;
+        return ResultFor(GetParam()).reference;
     }
     // The reference's entry for key, or "" when it has none.
     std::string Entry(const std::string &key) const {
@@ -370,15 +366,15 @@ TEST_P(AgainstReference, CodeDensityAgrees) {
     ASSERT_EQ(d.dnl.size(), dnl.size());
     ASSERT_EQ(d.inl.size(), inl.size());
     for (std::size_t k = 0; k < dnl.size(); ++k) {
-        ASSERT_NEAR(d.dnl[k], dnl[k], 0.01) << "DNL of code " << d.firstCode + k;
-        ASSERT_NEAR(d.inl[k], inl[k], 0.01) << "INL of code " << d.firstCode + k;
+        ASSERT_NEAR(d.dnl[k], dnl[k], 0.0002) << "DNL of code " << d.firstCode + k;
+        ASSERT_NEAR(d.inl[k], inl[k], 0.0002) << "INL of code " << d.firstCode + k;
     }
     std::vector<double> missing(d.missingCodes.begin(), d.missingCodes.end());
     EXPECT_EQ(missing, Numbers(Entry("missing")));
     // Codes of equal extremes may be picked differently; the values there must agree.
     for (const auto &[extreme, values] :
          {std::pair{&d.dnlMax, &dnl}, {&d.dnlMin, &dnl}, {&d.inlMax, &inl}, {&d.inlMin, &inl}})
-        EXPECT_NEAR((*values)[extreme->code - d.firstCode], extreme->value.value, 0.01);
+        EXPECT_NEAR((*values)[extreme->code - d.firstCode], extreme->value.value, 0.0002);
 }
 
 std::string CaseName(const ::testing::TestParamInfo<int> &info) {
