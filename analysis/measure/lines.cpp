@@ -9,7 +9,7 @@ namespace qarn::measure {
 
 namespace {
 
-constexpr int h = kLobeHalfWidth;
+constexpr int kHalf = kLobeHalfWidth;
 
 constexpr int kLeaveFree = -1;
 
@@ -22,7 +22,7 @@ Line Collect(const PowerSpectrum &s, std::vector<unsigned char> &owners, int cen
     line.centre = centre;
     const int last = static_cast<int>(s.power.size()) - 1;
     double moment = 0.0;
-    for (int k = std::max(0, centre - h); k <= std::min(last, centre + h); ++k) {
+    for (int k = std::max(0, centre - kHalf); k <= std::min(last, centre + kHalf); ++k) {
         if (owners[k] != kOwnerNoise) continue;
         if (owner != kLeaveFree) owners[k] = static_cast<unsigned char>(owner);
         line.power += s.power[k];
@@ -53,8 +53,8 @@ SpectralLines FindLines(const PowerSpectrum &s) {
     owners.assign(s.power.size(), kOwnerNoise);
 
     lines.dc = Collect(s, owners, 0, kOwnerDc);
-    lines.peakBin = h + 1;
-    for (int k = h + 2; k <= last; ++k)
+    lines.peakBin = kHalf + 1;
+    for (int k = kHalf + 2; k <= last; ++k)
         if (s.power[k] > s.power[lines.peakBin]) lines.peakBin = k;
 
     lines.tone = Collect(s, owners, lines.peakBin, kOwnerTone);
@@ -77,9 +77,9 @@ SpectralLines FindLines(const PowerSpectrum &s) {
         if (owners[k] == kOwnerNoise && (spurBin < 0 || s.power[k] > s.power[spurBin])) spurBin = k;
     if (spurBin >= 0) lines.spur = Collect(s, owners, spurBin, kLeaveFree);
 
-    if (lines.peakBin <= 2 * h)
+    if (lines.peakBin <= 2 * kHalf)
         lines.reason = Reason::kToneNearDc;
-    else if (lines.peakBin + h >= last)
+    else if (lines.peakBin + kHalf >= last)
         lines.reason = Reason::kToneNearNyquist;
     else if (lines.noiseWeight > 0.0 && lines.tone.power < kToneOverNoise * lines.noisePower /
                                                                lines.noiseWeight *

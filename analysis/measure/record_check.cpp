@@ -16,7 +16,7 @@ RecordFacts ExamineRecord(const double *x, int n, const Scale &scale) {
     const double high = (kCodeMax - 0.5) * lsb;
     double sum = 0.0;
     for (int i = 0; i < n; ++i) {
-        if (!std::isfinite(x[i])) {
+        if (!(std::fabs(x[i]) <= kLargestValue)) {  // NaN too
             facts.reason = Reason::kNotFinite;
             return facts;
         }

@@ -13,6 +13,10 @@ struct RecordFacts {
     double acRms = 0.0;  // root-mean-square about the mean
 };
 
+// No converter gives values this large, and their squares and transforms would overflow:
+// they count as not finite.
+constexpr double kLargestValue = 1e100;
+
 // A record whose values stay within this of their mean (in LSB, rms) has no AC content:
 // a quantised constant, or one that flickers between two codes now and then.
 constexpr double kDcOnlyRmsLsb = 0.05;

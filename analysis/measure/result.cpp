@@ -16,7 +16,7 @@ constexpr ReasonNames kNames[] = {
     {Reason::kNone, "ok", ""},
     {Reason::kNotMeasured, "not_measured", "Не измерялось"},
     {Reason::kBadArgument, "bad_argument", "Неверные параметры измерения"},
-    {Reason::kNotFinite, "not_finite", "В записи есть нечисловые значения"},
+    {Reason::kNotFinite, "not_finite", "В записи есть нечисловые или недопустимо большие значения"},
     {Reason::kTooShort, "too_short", "Запись слишком короткая для этого измерения"},
     {Reason::kDcOnly, "dc_only", "В сигнале нет переменной составляющей"},
     {Reason::kNoTone, "no_tone", "В спектре нет тона, заметно превышающего шум"},

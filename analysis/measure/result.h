@@ -8,7 +8,7 @@ enum class Reason {
     kNone = 0,         // the figure holds a value
     kNotMeasured,      // nothing computed it (a default-constructed figure)
     kBadArgument,      // null record, rate or range not positive and finite
-    kNotFinite,        // the record holds a NaN or an infinity
+    kNotFinite,        // the record holds a NaN, an infinity or a value beyond 1e100
     kTooShort,         // too few samples for this figure
     kDcOnly,           // no AC content at all
     kNoTone,           // no line stands clearly above the noise
@@ -21,6 +21,10 @@ enum class Reason {
     kFewCodes,         // the signal spans too few codes for a code-density test
     kFewPhases,        // warning: the tone revisits few phases (rate a simple multiple of it)
 };
+
+// Powers below this share of the tone's are rounding, not signal (-200 dBc): a record
+// that visits only a few phases, or an unquantised one, has no noise to measure.
+constexpr double kResolvedShare = 1e-20;
 
 // Machine-readable name ("too_short"), stable for scripts and logs.
 const char *ReasonCode(Reason reason);

@@ -204,6 +204,10 @@ SineFit FitSine(const double *x, int n, double rateHz, const Scale &scale,
     fit.offsetVolts = Valued(model.c * vpu);
     fit.residualRms = Valued(rms);
     fit.residualRmsVolts = Valued(rms * vpu);
+    if (!(rms * rms >= kResolvedShare * amplitude * amplitude / 2.0)) {
+        fit.sinadDb = fit.enob = Missing(Reason::kBelowResolution);
+        return fit;
+    }
     fit.sinadDb = Valued(20.0 * std::log10(amplitude / std::sqrt(2.0) / rms));
     fit.enob = Valued(std::log2(2.0 * FullScale(scale) / (rms * std::sqrt(12.0))));
     return fit;

@@ -10,10 +10,6 @@ namespace qarn::measure {
 
 namespace {
 
-// Powers below this share of the tone's are the transform's rounding, not the signal's:
-// a record that visits only a few phases has no noise at all between its harmonics.
-constexpr double kResolvedShare = 1e-20;
-
 // 10 log10(power / reference), unless power is lost in rounding beside the tone.
 Figure PowerDb(double power, double reference, double tone) {
     if (!(power >= kResolvedShare * tone)) return Missing(Reason::kBelowResolution);

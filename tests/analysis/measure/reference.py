@@ -28,6 +28,7 @@ MIN_SPECTRUM = 256
 TONE_OVER_NOISE = 10.0
 RESOLVED_SHARE = 1e-20        # of the tone's power: less is rounding
 DC_ONLY_RMS_LSB = 0.05
+LARGEST = 1e100               # beyond it a value counts as not finite
 MIN_FIT = 16
 FIT_ITERATIONS = 30
 SETTLED, ACCEPTABLE = 1e-9, 1e-6
@@ -52,7 +53,7 @@ def scale_of(rec):
 
 def facts(x, lsb):
     """(reason, clipped): None, "not_finite" or "dc_only"."""
-    if not np.all(np.isfinite(x)):
+    if not np.all(np.abs(x) <= LARGEST):
         return "not_finite", False
     clipped = bool(np.any((x <= (CODE_MIN + 0.5) * lsb) | (x >= (CODE_MAX - 0.5) * lsb)))
     if np.std(x) < DC_ONLY_RMS_LSB * lsb:
@@ -248,6 +249,9 @@ def sine_fit(x, rate, lsb, full_scale, vpu, f0, clipped):
     out["fit_amp"], out["fit_amp_v"] = amp, amp * vpu
     out["fit_offset"], out["fit_offset_v"] = c, c * vpu
     out["fit_rms"], out["fit_rms_v"] = rms, rms * vpu
+    if not rms ** 2 >= RESOLVED_SHARE * amp ** 2 / 2:
+        out["fit_sinad"] = out["fit_enob"] = Missing("below_resolution")
+        return out
     out["fit_sinad"] = 20 * np.log10(amp / np.sqrt(2) / rms)
     out["fit_enob"] = np.log2(2 * full_scale / (rms * np.sqrt(12)))
     return out

@@ -289,6 +289,42 @@ TEST_P(Validity, ReasonsAndNoNumbersWithoutMeaning) {
 INSTANTIATE_TEST_SUITE_P(Records, Validity, ::testing::ValuesIn(Cases()),
                          [](const auto &param) { return std::string(param.param.name); });
 
+// Values no converter gives, as a damaged file could hold: whatever comes out, no figure
+// is a NaN or an infinity, and each part says why it has none.
+TEST(Validity, HostileValuesGiveNoNumbersWithoutMeaning) {
+    const double huge = std::numeric_limits<double>::max();
+    std::vector<std::vector<double>> records;
+    records.push_back(std::vector<double>(4096, huge));
+    std::vector<double> alternating(4096);
+    for (int i = 0; i < 4096; ++i) alternating[i] = i % 2 ? huge : -huge;
+    records.push_back(alternating);
+    std::vector<double> tone = Sine(4096, 3183.0989, 1500.0);
+    for (double &v : tone) v *= 1e300;
+    records.push_back(tone);
+    tone = Sine(4096, 3183.0989, 1500.0);
+    for (double &v : tone) v *= 1e-300;
+    records.push_back(tone);
+    std::vector<double> denormal(4096, 0.0);
+    denormal[100] = std::numeric_limits<double>::denorm_min();
+    records.push_back(denormal);
+    for (const Scale scale : {Scale{}, Scale{0.16, Unit::kVolts}, Scale{1e300, Unit::kVolts}}) {
+        for (const std::vector<double> &x : records) {
+            const Measurement m = MeasureRecord(x.data(), static_cast<int>(x.size()), kRate, scale);
+            for (const Figure &f : AllFigures(m)) {
+                ASSERT_TRUE(std::isfinite(f.value));
+                if (!f.valid()) {
+                    ASSERT_EQ(f.value, 0.0);
+                }
+            }
+            for (double v : m.codeDensity.dnl) ASSERT_TRUE(std::isfinite(v));
+            EXPECT_TRUE(m.spectrum.sinadDb.valid() || m.spectrum.status != Reason::kNone);
+            if (std::fabs(x[0]) > 1e100 || std::fabs(x[1]) > 1e100) {
+                EXPECT_EQ(m.spectrum.status, Reason::kNotFinite);
+            }
+        }
+    }
+}
+
 // A pure, unquantised sine sampled at a simple fraction of the rate has no noise between
 // its lines: the figures that need some say so instead of showing 300 dB.
 TEST(Validity, NoiseBelowResolution) {
@@ -301,11 +337,13 @@ TEST(Validity, NoiseBelowResolution) {
     const std::vector<double> x = MakeSine(s);
     const Measurement m = MeasureRecord(x.data(), s.n, kRate, {});
     EXPECT_EQ(m.spectrum.status, Reason::kNone);
-    for (const Figure &f : {m.spectrum.snrDb, m.spectrum.sinadDb, m.spectrum.thdDb,
-                            m.spectrum.sfdrDbc, m.spectrum.enob, m.spectrum.noiseFloorDbfs})
+    for (const Figure &f :
+         {m.spectrum.snrDb, m.spectrum.sinadDb, m.spectrum.thdDb, m.spectrum.sfdrDbc,
+          m.spectrum.enob, m.spectrum.noiseFloorDbfs, m.fit.sinadDb, m.fit.enob})
         EXPECT_EQ(f.reason, Reason::kBelowResolution);
     EXPECT_FALSE(m.spectrum.spurFrequencyHz.valid());
     EXPECT_TRUE(m.spectrum.amplitudeDbfs.valid());
+    EXPECT_TRUE(m.fit.residualRms.valid());
 }
 
 // Bad first guesses for the fit are refused, not chased.
