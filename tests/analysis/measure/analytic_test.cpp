@@ -78,6 +78,26 @@ TEST_P(IdealConverter, FitResidualIsTheQuantisationNoise) {
     EXPECT_NEAR(m.fit.amplitude.value, AmplitudeAt(-0.5), 0.05);
 }
 
+// Harmonics beyond half the rate come back folded: at 100 kHz the 2nd of 31.62 kHz shows
+// at 36.75 kHz, the 3rd at 5.13 kHz. (31.3 kHz would not do: at 313 / 1000 of the rate
+// the quantisation error repeats every 1000 samples and lands on the harmonics.)
+TEST(Harmonics, FoldedIntoTheFirstNyquistZone) {
+    SineRecord s = Ideal({65536, 31622.7766}, -1.0, 10);
+    s.components = {{2, -72.0, 0.5}, {3, -76.0, 2.0}};
+    const Measurement m = Measure(MakeSine(s));
+    ASSERT_EQ(m.spectrum.status, Reason::kNone);
+    const double bin = kRate / s.n;
+    EXPECT_NEAR(m.spectrum.harmonics[0].frequencyHz.value, 100000.0 - 2 * 31622.7766, 1e-3 * bin);
+    EXPECT_NEAR(m.spectrum.harmonics[1].frequencyHz.value, 100000.0 - 3 * 31622.7766, 1e-3 * bin);
+    EXPECT_NEAR(m.spectrum.harmonics[0].levelDbc.value, -72.0, 0.3);
+    EXPECT_NEAR(m.spectrum.harmonics[1].levelDbc.value, -76.0, 0.3);
+    EXPECT_NEAR(m.spectrum.thdDb.value,
+                10.0 * std::log10(std::pow(10.0, -7.2) + std::pow(10.0, -7.6)), 0.3);
+    EXPECT_EQ(m.spectrum.spurHarmonic, 2);
+    EXPECT_NEAR(m.spectrum.spurFrequencyHz.value, 100000.0 - 2 * 31622.7766, 1e-3 * bin);
+    EXPECT_NEAR(m.spectrum.snrDb.value, QuantisationSnrDb(12, -1.0), 0.3);
+}
+
 TEST_P(IdealConverter, FrequencyBelowOneBin) {
     const Tone t = GetParam();
     const Measurement m = Measure(MakeSine(Ideal(t, -0.5, 4)));
