@@ -33,7 +33,7 @@ struct Case {
 
 constexpr double kRate = 100000.0;
 
-SineRecord Spec(int n, double frequencyHz, double dbfs, unsigned seed) {
+SineRecord Sine(int n, double frequencyHz, double dbfs, unsigned seed) {
     SineRecord s;
     s.n = n;
     s.rateHz = kRate;
@@ -55,7 +55,7 @@ std::vector<double> UnevenEdges() {
     return e;
 }
 
-struct CaseSpec {
+struct CaseRecipe {
     const char *name;
     std::vector<double> (*make)();
     double rateHz = kRate;
@@ -63,31 +63,33 @@ struct CaseSpec {
 };
 
 // The records are made only when a test runs, never when the tests are listed.
-const CaseSpec kCases[] = {
-    {"IdealCoherent", [] { return MakeSine(Spec(4096, kRate * 67 / 4096, -0.5, 1)); }},
-    {"IdealNonCoherent", [] { return MakeSine(Spec(10000, 1234.567, -0.5, 2)); }},
+const CaseRecipe kCases[] = {
+    {"IdealCoherent", [] { return MakeSine(Sine(4096, kRate * 67 / 4096, -0.5, 1)); }},
+    {"IdealNonCoherent", [] { return MakeSine(Sine(10000, 4142.1356, -0.5, 2)); }},
+    // Within 1e-8 of rate / 81: the quantisation error repeats and turns into harmonics.
+    {"NearSimpleFraction", [] { return MakeSine(Sine(10000, 1234.567, -0.5, 19)); }},
     {"Harmonics",
      [] {
-         SineRecord s = Spec(8192, 3141.59, -1.0, 3);
+         SineRecord s = Sine(8192, 3141.59, -1.0, 3);
          s.components = {{2, -80, 0.3}, {3, -70, 1.1}, {5, -85, 2.0}};
          return MakeSine(s);
      }},
     {"FoldedHarmonics",
      [] {
          // The 5th and 6th harmonics of 11.3 kHz at 100 kHz fold back below 50 kHz.
-         SineRecord s = Spec(16384, 11300.0, -3.0, 4);
+         SineRecord s = Sine(16384, 11300.0, -3.0, 4);
          s.components = {{4, -75, 0.0}, {5, -78, 0.5}, {6, -82, 1.5}};
          return MakeSine(s);
      }},
     {"WhiteNoiseOddLength",
      [] {
-         SineRecord s = Spec(5001, 2718.28, -6.0, 5);
+         SineRecord s = Sine(5001, 2718.28, -6.0, 5);
          s.noiseRms = 3.0;
          return MakeSine(s);
      }},
     {"VoltsOnRange1V6",
      [] {
-         SineRecord s = Spec(16384, 17777.0, 0.0, 6);
+         SineRecord s = Sine(16384, 17777.0, 0.0, 6);
          s.rateHz = 400000.0;
          s.amplitude = 1.0 / 1.6 * kFullScaleCodes;  // 1 V on the 1.6 V range
          s.noiseRms = 0.7;
@@ -96,14 +98,14 @@ const CaseSpec kCases[] = {
      400000.0, Scale{1.6, Unit::kVolts}},
     {"NonHarmonicSpur",
      [] {
-         SineRecord s = Spec(8192, 4321.0, -2.0, 7);
+         SineRecord s = Sine(8192, 4321.0, -2.0, 7);
          s.components = {{1.37, -75, 0.2}};
          s.noiseRms = 0.3;
          return MakeSine(s);
      }},
     {"SmallTone",
      [] {
-         SineRecord s = Spec(4096, 987.0, -40.0, 8);
+         SineRecord s = Sine(4096, 987.0, -40.0, 8);
          s.noiseRms = 0.5;
          return MakeSine(s);
      }},
@@ -111,7 +113,7 @@ const CaseSpec kCases[] = {
      [] {
          // Overdriven a little, as the code-density test wants it.
          const int n = 1 << 18;
-         SineRecord s = Spec(n, kRate * 10007 / n, 0.0, 9);
+         SineRecord s = Sine(n, kRate * 10007 / n, 0.0, 9);
          s.amplitude = 2100.0;
          s.offset = 3.3;
          s.quantise = false;
@@ -119,44 +121,44 @@ const CaseSpec kCases[] = {
      }},
     {"UnevenCodesNonCoherent",
      [] {
-         SineRecord s = Spec(200000, 1711.3, -0.3, 10);
+         SineRecord s = Sine(200000, 1711.3, -0.3, 10);
          s.quantise = false;
          s.noiseRms = 0.2;
          return measuretest::Convert(MakeSine(s), UnevenEdges());
      }},
     {"Clipped",
      [] {
-         SineRecord s = Spec(8192, 2222.2, 0.0, 11);
+         SineRecord s = Sine(8192, 2222.2, 0.0, 11);
          s.amplitude = 2600.0;
          return MakeSine(s);
      }},
     {"DcOnly", [] { return std::vector<double>(4096, 123.0); }},
-    {"TooShort", [] { return MakeSine(Spec(100, 5000.0, -1.0, 12)); }},
+    {"TooShort", [] { return MakeSine(Sine(100, 5000.0, -1.0, 12)); }},
     {"NoiseOnly",
      [] {
-         SineRecord s = Spec(4096, 1000.0, -200.0, 13);
+         SineRecord s = Sine(4096, 1000.0, -200.0, 13);
          s.offset = 10.0;
          s.noiseRms = 5.0;
          return MakeSine(s);
      }},
-    {"ToneNearDc", [] { return MakeSine(Spec(4096, kRate * 5.3 / 4096, -1.0, 14)); }},
-    {"ToneNearNyquist", [] { return MakeSine(Spec(4096, kRate * 2044.2 / 4096, -1.0, 15)); }},
+    {"ToneNearDc", [] { return MakeSine(Sine(4096, kRate * 5.3 / 4096, -1.0, 14)); }},
+    {"ToneNearNyquist", [] { return MakeSine(Sine(4096, kRate * 2044.2 / 4096, -1.0, 15)); }},
     {"FewPhases",
      [] {
          // An eighth of the rate: the sine visits eight phases only.
-         return MakeSine(Spec(65536, kRate / 8.0, -0.2, 16));
+         return MakeSine(Sine(65536, kRate / 8.0, -0.2, 16));
      }},
     {"SomePhases",
      [] {
          // 1001 cycles in every 12007 samples: the record sweeps 12007 phases, enough for a
          // result, too few for its length.
-         SineRecord s = Spec(100000, kRate * 1001 / 12007, 0.0, 18);
+         SineRecord s = Sine(100000, kRate * 1001 / 12007, 0.0, 18);
          s.amplitude = 1000.0;
          return MakeSine(s);
      }},
     {"NotFinite",
      [] {
-         std::vector<double> x = MakeSine(Spec(4096, 1000.0, -1.0, 17));
+         std::vector<double> x = MakeSine(Sine(4096, 1000.0, -1.0, 17));
          x[77] = std::nan("");
          return x;
      }},
@@ -211,9 +213,9 @@ const Result &ResultFor(int index) {
     static std::map<int, Result> done;
     const auto it = done.find(index);
     if (it != done.end()) return it->second;
-    const CaseSpec &spec = kCases[index];
+    const CaseRecipe &recipe = kCases[index];
     Result r;
-    r.record = Case{spec.name, spec.make(), spec.rateHz, spec.scale};
+    r.record = Case{recipe.name, recipe.make(), recipe.rateHz, recipe.scale};
     const Case &c = r.record;
     r.ours = MeasureRecord(c.x.data(), static_cast<int>(c.x.size()), c.rateHz, c.scale);
     r.reference = RunReference({c})[c.name];

@@ -13,27 +13,27 @@ using qarn::measure::kCodeMax;
 using qarn::measure::kCodeMin;
 using qarn::measure::kFullScaleCodes;
 
-std::vector<double> MakeAnalogue(const SineRecord &spec) {
-    std::mt19937_64 gen(spec.seed);
+std::vector<double> MakeAnalogue(const SineRecord &r) {
+    std::mt19937_64 gen(r.seed);
     std::normal_distribution<double> noise(0.0, 1.0);
-    const double w = 2.0 * std::numbers::pi * spec.frequencyHz;
-    std::vector<double> x(spec.n);
-    for (int i = 0; i < spec.n; ++i) {
-        double t = i / spec.rateHz;
-        if (spec.jitterSeconds > 0.0) t += spec.jitterSeconds * noise(gen);
-        double v = spec.offset + spec.amplitude * std::cos(w * t + spec.phase);
-        for (const Component &c : spec.components)
-            v += spec.amplitude * std::pow(10.0, c.dbc / 20.0) *
-                 std::cos(c.order * (w * t + spec.phase) + c.phase);
-        if (spec.noiseRms > 0.0) v += spec.noiseRms * noise(gen);
+    const double w = 2.0 * std::numbers::pi * r.frequencyHz;
+    std::vector<double> x(r.n);
+    for (int i = 0; i < r.n; ++i) {
+        double t = i / r.rateHz;
+        if (r.jitterSeconds > 0.0) t += r.jitterSeconds * noise(gen);
+        double v = r.offset + r.amplitude * std::cos(w * t + r.phase);
+        for (const Component &c : r.components)
+            v += r.amplitude * std::pow(10.0, c.dbc / 20.0) *
+                 std::cos(c.order * (w * t + r.phase) + c.phase);
+        if (r.noiseRms > 0.0) v += r.noiseRms * noise(gen);
         x[i] = v;
     }
     return x;
 }
 
-std::vector<double> MakeSine(const SineRecord &spec) {
-    std::vector<double> x = MakeAnalogue(spec);
-    if (spec.quantise)
+std::vector<double> MakeSine(const SineRecord &r) {
+    std::vector<double> x = MakeAnalogue(r);
+    if (r.quantise)
         for (double &v : x) v = std::clamp(std::round(v), double{kCodeMin}, double{kCodeMax});
     return x;
 }

@@ -28,10 +28,10 @@ struct SineRecord {
 };
 
 // The record in codes (whole numbers when quantised).
-std::vector<double> MakeSine(const SineRecord &spec);
+std::vector<double> MakeSine(const SineRecord &r);
 
-// The analogue record (codes, not rounded) of the same spec: what the converter sees.
-std::vector<double> MakeAnalogue(const SineRecord &spec);
+// The analogue record (codes, not rounded) before the converter: what it sees.
+std::vector<double> MakeAnalogue(const SineRecord &r);
 
 // Codes through a converter whose code k (kCodeMin < k <= kCodeMax) starts at
 // lowerEdges[k - kCodeMin - 1] (in codes; an ideal converter has k - 0.5).
