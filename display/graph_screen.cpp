@@ -36,9 +36,31 @@ void ExtractColumn(int column) {
     for (int i = 0; i < DataNPoints; ++i) DataDouble[i] = Data[i * DataNch + column];
 }
 
+// ConvertAdValue of each code present, once: a redraw of all channels converts a million
+// samples, but a 12-bit converter gives at most 4,096 codes. Filled for the codes between
+// the column's lowest and highest, by ConvertAdValue itself.
+double ConvertedCode[65536];
+
 void ConvertInPlace(int gain) {
+    if (DataNPoints < 1) return;
+    int lowest = static_cast<int>(DataDouble[0]);
+    int highest = lowest;
+    for (int i = 1; i < DataNPoints; ++i) {
+        const int code = static_cast<int>(DataDouble[i]);
+        lowest = code < lowest ? code : lowest;
+        highest = code > highest ? code : highest;
+    }
+    if (highest - lowest >= DataNPoints) {  // as many codes as samples: nothing to share
+        for (int i = 0; i < DataNPoints; ++i)
+            DataDouble[i] =
+                ConvertAdValue(static_cast<std::int16_t>(DataDouble[i]), gain, AdcFormat);
+        return;
+    }
+    for (int code = lowest; code <= highest; ++code)
+        ConvertedCode[code - lowest] =
+            ConvertAdValue(static_cast<std::int16_t>(code), gain, AdcFormat);
     for (int i = 0; i < DataNPoints; ++i)
-        DataDouble[i] = ConvertAdValue(static_cast<std::int16_t>(DataDouble[i]), gain, AdcFormat);
+        DataDouble[i] = ConvertedCode[static_cast<int>(DataDouble[i]) - lowest];
 }
 
 // At most one glitch per redraw, however many jumps the channel has.
