@@ -27,33 +27,38 @@ void KeepColumns(const QCPGraphDataContainer &all, int begin, int end, const QCP
     auto edgeBefore = [&](double key) {
         return keyAxis.pixelToCoord(int(keyAxis.coordToPixel(key) + roundUp));
     };
-    double start = edgeBefore(point[begin].key);
     const double width =
-        std::abs(start - keyAxis.pixelToCoord(keyAxis.coordToPixel(start) + 1.0 * orientation));
-    int first = begin;
-    int low = begin;
-    int high = begin;
-    double lowValue = point[begin].value;
-    double highValue = lowValue;
-    for (int i = begin + 1; i < end; ++i) {
-        const QCPGraphData &p = point[i];
-        if (p.key < start + width) {
-            // As the widget does: a NaN first value keeps the column's extremes NaN.
-            if (p.value < lowValue) {
-                lowValue = p.value;
-                low = i;
-            } else if (p.value > highValue) {
-                highValue = p.value;
-                high = i;
-            }
-            continue;
+        std::abs(edgeBefore(point[begin].key) -
+                 keyAxis.pixelToCoord(keyAxis.coordToPixel(edgeBefore(point[begin].key)) +
+                                      1.0 * orientation));
+    for (int first = begin; first < end;) {
+        // The keys are in order: the column's end is found by halving, and only its
+        // values are looked at one by one.
+        const double limit = edgeBefore(point[first].key) + width;
+        const int last =
+            int(std::partition_point(point + first + 1, point + end,
+                                     [limit](const QCPGraphData &p) { return p.key < limit; }) -
+                point) -
+            1;
+        // The widget's "lower, else higher" is the same as both tests (a value below the
+        // lowest is never above the highest), and a NaN first value keeps the column's
+        // extremes NaN in both.
+        int low = first;
+        int high = first;
+        double lowValue = point[first].value;
+        double highValue = lowValue;
+        for (int i = first + 1; i <= last; ++i) {
+            const double v = point[i].value;
+            const bool lower = v < lowValue;
+            const bool higher = v > highValue;
+            lowValue = lower ? v : lowValue;
+            low = lower ? i : low;
+            highValue = higher ? v : highValue;
+            high = higher ? i : high;
         }
-        KeepColumn(first, low, high, i - 1, kept);
-        first = low = high = i;
-        lowValue = highValue = p.value;
-        start = edgeBefore(p.key);
+        KeepColumn(first, low, high, last, kept);
+        first = last + 1;
     }
-    KeepColumn(first, low, high, end - 1, kept);
 }
 
 // Fewer points than the widget samples from would be drawn one by one, and so

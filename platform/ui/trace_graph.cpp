@@ -1,6 +1,6 @@
 #include "platform/ui/trace_graph.h"
 
-#include <cmath>
+#include <limits>
 
 #include "platform/ui/column_reduction.h"
 
@@ -19,22 +19,16 @@ TraceGraph::TraceGraph(QCPAxis *keyAxis, QCPAxis *valueAxis)
     : QCPGraph(keyAxis, valueAxis), all_(new QCPGraphDataContainer) {}
 
 // The value range is taken once here, in one pass: autoscaling asks for it at every
-// replot, and the points drawn do not hold it.
+// replot, and the points drawn do not hold it. A NaN passes neither comparison.
 void TraceGraph::SetPoints(const QVector<QCPGraphData> &points, bool sorted) {
     all_->set(points, sorted);
-    hasValues_ = false;
-    double low = 0.0;
-    double high = 0.0;
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
     for (auto p = all_->constBegin(); p != all_->constEnd(); ++p) {
-        const double v = p->value;
-        if (std::isnan(v)) continue;
-        if (!hasValues_) {
-            low = high = v;
-            hasValues_ = true;
-        }
-        low = v < low ? v : low;
-        high = v > high ? v : high;
+        low = p->value < low ? p->value : low;
+        high = p->value > high ? p->value : high;
     }
+    hasValues_ = low <= high;
     values_ = QCPRange(low, high);
     mDataContainer->clear();
     drawnValid_ = false;
