@@ -31,7 +31,7 @@ constexpr int kBlock = 1024;
 void WholeNumbers(const double *x, int n, double base, double top, double low, int *number) {
     for (int k = 0; k < n; ++k) {
         const double v = x[k];
-        const double offset = (v >= base) & (v <= top) ? v - low : -1.0;
+        const double offset = ((v >= base) & (v <= top)) ? v - low : -1.0;
         const int whole = static_cast<int>(offset);
         number[k] = whole == offset ? whole : -1;
     }
