@@ -27,7 +27,8 @@ class TraceGraph : public QCPGraph {
     void draw(QCPPainter *painter) override;
     // Brings the points the widget draws up to the key axis as it is now.
     void PrepareDrawnPoints();
-    // A drawing that changes with fewer points than this is never handed fewer.
+    // The widget is never handed fewer visible points than this, for a graph that draws
+    // few points otherwise than many (bars).
     void SetFewestDrawn(int fewest) { fewest_ = fewest; }
 
   private:
