@@ -20,6 +20,40 @@ double NoiseOrReplacement(double sumOfSquares) {
     return z < kNoiseFloor ? kNoiseReplacement : z;
 }
 
+// The first of the largest amplitudes above 0.0 (bin 0 if there is none), as one search
+// in ascending order finds it; four interleaved searches, merged, wait less on each
+// other's comparisons.
+int StrongestBin(const double *a, int k) {
+    constexpr int kLanes = 4;
+    double v[kLanes] = {};
+    int p[kLanes] = {};
+    int i = 0;
+    for (; i + kLanes <= k; i += kLanes) {
+        for (int j = 0; j < kLanes; ++j) {
+            if (a[i + j] > v[j]) {
+                v[j] = a[i + j];
+                p[j] = i + j;
+            }
+        }
+    }
+    for (int j = 0; i < k; ++i, ++j) {
+        if (a[i] > v[j]) {
+            v[j] = a[i];
+            p[j] = i;
+        }
+    }
+    int best = 0;
+    for (int j = 1; j < kLanes; ++j)
+        if (v[j] > v[best] || (v[j] == v[best] && v[j] > 0.0 && p[j] < p[best])) best = j;
+    return p[best];
+}
+
+// sum + a[from]^2 + ... + a[to - 1]^2, added in that order.
+double SumOfSquares(const double *a, int from, int to, double sum = 0.0) {
+    for (int i = from; i < to; ++i) sum += a[i] * a[i];
+    return sum;
+}
+
 // A NaN ratio also ends in the sentinel.
 double RatioInDb(double ratio) {
     return ratio >= kMinRatio ? kDbPerDecade * std::log10(ratio) : kSnrSentinel;
@@ -31,14 +65,7 @@ int FingSNR(const double *amplitudes, int count) {
     const double *a = amplitudes;
     const int k = a != nullptr ? count : 0;
 
-    int p = 0;
-    double v = 0.0;
-    for (int i = 0; i < k; ++i) {
-        if (a[i] > v) {
-            v = a[i];
-            p = i;
-        }
-    }
+    const int p = StrongestBin(a, k);
 
     int l = p;
     int r = p;
@@ -50,14 +77,13 @@ int FingSNR(const double *amplitudes, int count) {
         if (r > p + kBandGrowth) break;
     }
 
+    // The counted bins below the band, in it and above it, each summed in ascending
+    // order as one pass over all of them would.
+    const int bandStart = l > kFirstCountedBin ? l : kFirstCountedBin;
     double s = 0.0;
-    double z = 0.0;
-    for (int i = kFirstCountedBin; i < k; ++i) {
-        if (i >= l && i <= r)
-            s += a[i] * a[i];
-        else
-            z += a[i] * a[i];
-    }
+    double z = SumOfSquares(a, kFirstCountedBin, l < k ? l : k);
+    for (int i = bandStart; i <= r && i < k; ++i) s += a[i] * a[i];
+    z = SumOfSquares(a, r + 1 > bandStart ? r + 1 : bandStart, k, z);
 
     SnrPeakBin = p;
     SNR_parm = RatioInDb(std::sqrt(s) / NoiseOrReplacement(z));

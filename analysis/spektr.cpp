@@ -1,8 +1,7 @@
 #include "analysis/spektr.h"
 
-#include <cmath>
-
 #include "analysis/snr.h"
+#include "analysis/spectrum_bins.h"
 #include "analysis/trace_color.h"
 #include "analysis/window.h"
 #include "app/shared_state.h"
@@ -20,10 +19,17 @@ double EffectiveBits(double snrDb) {
     return snrDb == kSnrSentinel ? 0.0 : (snrDb - kEnobOffsetDb) / kDbPerBit;
 }
 
-// 0 dB at the reference; NaN and -inf (a zero bin, or M = 0) fall to the floor too.
-double ToDb(double amplitude, double reference) {
-    const double db = 20.0 * std::log10(amplitude / reference);
-    return db >= kSpectrumFloorDb ? db : kSpectrumFloorDb;
+// The spectrum always takes the same window, so Window is filled again only when the
+// record length (or the buffer itself) changes.
+const double *SpectrumWindow(int n) {
+    static const double *filled = nullptr;
+    static int filledLength = 0;
+    if (filled != Window || filledLength != n) {
+        FillBpfWindow(Window, n, kSpectrumWindow);
+        filled = Window;
+        filledLength = n;
+    }
+    return Window;
 }
 
 }  // namespace
@@ -35,19 +41,14 @@ int SpektrAmplitudes(const double *samples, int n) {
     const int N = n < kSpectrumCapacity ? n : kSpectrumCapacity;
     const int K = N / 2;
 
-    for (int i = 0; i < N; ++i) {
-        ArrayXRe[i] = samples[i];
-        ArrayXIm[i] = 0.0;
-    }
-    FillBpfWindow(Window, N, kSpectrumWindow);
-    for (int i = 0; i < N; ++i) ArrayXRe[i] = ArrayXRe[i] * Window[i];
+    WindowRecord(samples, SpectrumWindow(N), N, ArrayXRe);
 
-    FFT(ArrayXRe, ArrayXIm, N);
+    // The record is real and only bins below N / 2 are used: the real-input transform,
+    // without the conjugate upper half (ArrayXIm needs no zeros in then).
+    RealFFT(ArrayXRe, ArrayXIm, N);
 
     // For odd N the divisor keeps its half while K is rounded down.
-    const double scale = N / 2.0;
-    for (int k = 0; k < K; ++k)
-        Conv_Spectrum[k] = std::sqrt(ArrayXRe[k] * ArrayXRe[k] + ArrayXIm[k] * ArrayXIm[k]) / scale;
+    BinAmplitudes(ArrayXRe, ArrayXIm, K, N / 2.0, Conv_Spectrum);
     return N;
 }
 
@@ -55,13 +56,13 @@ int CalcSpektr(const double *samples, int n) {
     const int N = SpektrAmplitudes(samples, n);
     const int K = N / 2;
 
-    double M = 0.0;
-    for (int k = 0; k < K; ++k)
-        if (Conv_Spectrum[k] > M) M = Conv_Spectrum[k];
-
     if (N > 0) FingSNR(Conv_Spectrum, K);
+    // The reference M is the largest bin, the first of equal ones, and only a value above
+    // 0.0 counts: the strongest line FingSNR has just found, by the same rule.
+    const double M = K > 0 && Conv_Spectrum[SnrPeakBin] > 0.0 ? Conv_Spectrum[SnrPeakBin] : 0.0;
 
-    for (int k = 0; k < K; ++k) Conv_Spectrum[k] = ToDb(Conv_Spectrum[k], M);
+    // 0 dB at the reference; a zero bin, or M = 0, falls to the floor.
+    BinsToDecibels(Conv_Spectrum, K, M, kSpectrumFloorDb);
     return N;
 }
 

@@ -4,9 +4,9 @@
 Same record, same steps: the 4-term Blackman-Harris window with the 6.28 phase constant,
 a complex FFT of the whole record, amplitudes |X[k]| / (N / 2) for k < N / 2, decibels
 against the largest bin with a -200 dB floor, and the SNR band sums (line band P-6..P+6,
-bins from 10 up). Prints the median of repeated timings per N in microseconds.
+bins from 10 up). Prints "round,N,microseconds per spectrum" for each round and N.
 
-Usage: spektr_pipeline_numpy.py [repeats]   (Debian's python3-numpy)
+Usage: spektr_pipeline_numpy.py [ROUNDS [FIRST_ROUND]]   (Debian's python3-numpy)
 """
 import sys
 import timeit
@@ -52,14 +52,15 @@ def pipeline(x):
 
 
 def main():
-    repeats = int(sys.argv[1]) if len(sys.argv) > 1 else 21
+    rounds = int(sys.argv[1]) if len(sys.argv) > 1 else 7
+    first = int(sys.argv[2]) if len(sys.argv) > 2 else 0
     for n in (1000, 100000):
         x = record(n)
         pipeline(x)
-        runs = max(1, int(20000 / n))  # enough calls per timing to rise above the clock
-        times = timeit.repeat(lambda: pipeline(x), number=runs, repeat=repeats)
-        median = sorted(times)[len(times) // 2] / runs
-        print(f"{n} {median * 1e6:.1f}")
+        calls = max(20, 4000000 // n)  # as many calls a round as spektr_pipeline_bench
+        for r in range(first, first + rounds):
+            seconds = timeit.timeit(lambda: pipeline(x), number=calls)
+            print(f"{r},{n},{seconds / calls * 1e6:.3f}")
 
 
 if __name__ == "__main__":

@@ -36,9 +36,31 @@ void ExtractColumn(int column) {
     for (int i = 0; i < DataNPoints; ++i) DataDouble[i] = Data[i * DataNch + column];
 }
 
-void ConvertInPlace(int gain) {
-    for (int i = 0; i < DataNPoints; ++i)
-        DataDouble[i] = ConvertAdValue(static_cast<std::int16_t>(DataDouble[i]), gain, AdcFormat);
+// ConvertAdValue of each code present, once: a redraw of all channels converts a million
+// samples, but a 12-bit converter gives at most 4,096 codes. Filled for the codes between
+// the column's lowest and highest, by ConvertAdValue itself.
+double ConvertedCode[65536];
+
+// DataDouble[i] = ConvertAdValue(code of sample i in the column, gain, AdcFormat).
+void ConvertColumn(int column, int gain) {
+    if (DataNPoints < 1) return;
+    const std::int16_t *code = Data + column;
+    const int stride = DataNch;
+    int lowest = code[0];
+    int highest = lowest;
+    for (int i = 1; i < DataNPoints; ++i) {
+        const int c = code[i * stride];
+        lowest = c < lowest ? c : lowest;
+        highest = c > highest ? c : highest;
+    }
+    if (highest - lowest >= DataNPoints) {  // as many codes as samples: nothing to share
+        for (int i = 0; i < DataNPoints; ++i)
+            DataDouble[i] = ConvertAdValue(code[i * stride], gain, AdcFormat);
+        return;
+    }
+    for (int c = lowest; c <= highest; ++c)
+        ConvertedCode[c - lowest] = ConvertAdValue(static_cast<std::int16_t>(c), gain, AdcFormat);
+    for (int i = 0; i < DataNPoints; ++i) DataDouble[i] = ConvertedCode[code[i * stride] - lowest];
 }
 
 // At most one glitch per redraw, however many jumps the channel has.
@@ -64,7 +86,7 @@ void DrawWaveform() {
     const int p = ManualPanelHandle;
     SetCtrlAttribute(p, MAIN_GRAPH, ATTR_GRAPH_EXTRA, 0);
     SetCtrlAttribute(p, MAIN_GRAPH, ATTR_XDIVISIONS, VAL_AUTO);
-    ConvertInPlace(DrawGain[SoftChannel]);
+    ConvertColumn(ColumnOf(SoftChannel), DrawGain[SoftChannel]);
     ShowAcDc(DataDouble, DataNPoints);
     SetCtrlAttribute(p, MAIN_GRAPH, ATTR_YNAME, AdcFormat != 0 ? "Вольты" : "Коды АЦП");
     SetCtrlAttribute(p, MAIN_GRAPH, ATTR_XNAME, "Отсчеты");
@@ -75,8 +97,7 @@ void DrawWaveform() {
     int column = 0;
     for (int j = 0; j < 8; ++j) {
         if (DrawChanOn[j] == 0) continue;
-        ExtractColumn(column);
-        ConvertInPlace(DrawGain[j]);
+        ConvertColumn(column, DrawGain[j]);
         PlotChannel(j, ChannelPlotColor[column]);
         ++column;
     }

@@ -9,9 +9,15 @@ constexpr int ANALYSIS_BAD_ARGUMENT = -2;  // null pointer, bad interval count o
 constexpr int kMaxFftLength = 1000000;
 
 // Complex forward transform in place, unnormalised, any length 1..kMaxFftLength.
-// Plans are made once per length and kept. A refused length leaves both arrays as they
-// are (their size is unknown then).
+// An all-zero imaginary part (a real record) is transformed as real input, much faster,
+// with the same full complex result. Plans are made once per length and kept. A refused
+// length leaves both arrays as they are (their size is unknown then).
 int FFT(double *re, double *im, int n);
+
+// The same transform of a real record re[0..n-1], for a caller that needs only its
+// lower half: bins 0..n/2 in re and im; im is not read, and neither array is written
+// above n/2. It spares FFT's scan of im and its filling of the upper half.
+int RealFFT(double *re, double *im, int n);
 
 // Arithmetic mean and standard deviation; the deviation divides by n (the record is
 // the whole population), so a single value has deviation 0.

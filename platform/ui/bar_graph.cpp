@@ -8,27 +8,29 @@
 namespace qarn_ui {
 namespace {
 
-// Up to this many visible points the bars are wide enough to be drawn as rectangles.
-constexpr int kSparsePoints = 200;
 constexpr double kBarShare = 0.8;      // of the spacing between neighbouring points
 constexpr double kLoneBarWidth = 8.0;  // pixels, when there is no neighbour to measure
 
 }  // namespace
 
-BarGraph::BarGraph(QCPAxis *keyAxis, QCPAxis *valueAxis) : QCPGraph(keyAxis, valueAxis) {}
+// Dense and sparse bars are drawn differently: never made sparse by leaving points out.
+BarGraph::BarGraph(QCPAxis *keyAxis, QCPAxis *valueAxis) : TraceGraph(keyAxis, valueAxis) {
+    SetFewestDrawn(kSparseBars + 1);
+}
 
 QCPRange BarGraph::getValueRange(bool &foundRange, QCP::SignDomain inSignDomain,
                                  const QCPRange &inKeyRange) const {
-    QCPRange range = QCPGraph::getValueRange(foundRange, inSignDomain, inKeyRange);
+    QCPRange range = TraceGraph::getValueRange(foundRange, inSignDomain, inKeyRange);
     if (foundRange && inSignDomain == QCP::sdBoth) range.expand(0.0);
     return range;
 }
 
 QCPRange BarGraph::getKeyRange(bool &foundRange, QCP::SignDomain inSignDomain) const {
-    QCPRange range = QCPGraph::getKeyRange(foundRange, inSignDomain);
-    if (!foundRange || inSignDomain != QCP::sdBoth || dataCount() > kSparsePoints) return range;
+    QCPRange range = TraceGraph::getKeyRange(foundRange, inSignDomain);
+    const QCPGraphDataContainer &all = AllPoints();
+    if (!foundRange || inSignDomain != QCP::sdBoth || all.size() > kSparseBars) return range;
     double spacing = std::numeric_limits<double>::infinity();
-    for (auto it = mDataContainer->constBegin(); it + 1 < mDataContainer->constEnd(); ++it) {
+    for (auto it = all.constBegin(); it + 1 < all.constEnd(); ++it) {
         const double gap = (it + 1)->key - it->key;
         if (gap > 0.0 && gap < spacing) spacing = gap;
     }
@@ -40,6 +42,7 @@ QCPRange BarGraph::getKeyRange(bool &foundRange, QCP::SignDomain inSignDomain) c
 }
 
 void BarGraph::draw(QCPPainter *painter) {
+    PrepareDrawnPoints();
     QCPAxis *keyAxis = mKeyAxis.data();
     QCPAxis *valueAxis = mValueAxis.data();
     if (keyAxis == nullptr || valueAxis == nullptr || mDataContainer->isEmpty()) return;
@@ -52,7 +55,7 @@ void BarGraph::draw(QCPPainter *painter) {
 
     const double base = valueAxis->range().lower;
     applyDefaultAntialiasingHint(painter);
-    if (end - begin <= kSparsePoints)
+    if (end - begin <= kSparseBars)
         drawFilled(painter, begin, end, base);
     else
         drawLines(painter, begin, end, base);

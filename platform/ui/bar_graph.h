@@ -4,9 +4,14 @@
 
 #include <qcustomplot.h>
 
+#include "platform/ui/trace_graph.h"
+
 namespace qarn_ui {
 
-class BarGraph : public QCPGraph {
+// Up to this many visible points the bars are wide enough to be drawn as rectangles.
+constexpr int kSparseBars = 200;
+
+class BarGraph : public TraceGraph {
   public:
     BarGraph(QCPAxis *keyAxis, QCPAxis *valueAxis);
 
@@ -15,7 +20,8 @@ class BarGraph : public QCPGraph {
                            const QCPRange &inKeyRange = QCPRange()) const override;
 
     // Sparse bars are wide: autoscaling keeps the outer halves of the end bars in view.
-    QCPRange getKeyRange(bool &foundRange, QCP::SignDomain inSignDomain = QCP::sdBoth) const override;
+    QCPRange getKeyRange(bool &foundRange,
+                         QCP::SignDomain inSignDomain = QCP::sdBoth) const override;
 
   protected:
     void draw(QCPPainter *painter) override;

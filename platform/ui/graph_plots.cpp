@@ -51,8 +51,8 @@ void Remove(Graph &graph, Plot &plot) {
 
 int AddPlot(Graph &graph, const QVector<QCPGraphData> &points, bool sorted, int style, int color) {
     QCustomPlot *plot = graph.plot;
-    QCPGraph *g = style == VAL_VERTICAL_BAR ? new BarGraph(plot->xAxis, plot->yAxis)
-                                            : new QCPGraph(plot->xAxis, plot->yAxis);
+    TraceGraph *g = style == VAL_VERTICAL_BAR ? new BarGraph(plot->xAxis, plot->yAxis)
+                                              : new TraceGraph(plot->xAxis, plot->yAxis);
     g->setPen(QPen(QColor((color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF), 1));
     g->setLineStyle(QCPGraph::lsLine);
     g->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssNone));
@@ -60,7 +60,7 @@ int AddPlot(Graph &graph, const QVector<QCPGraphData> &points, bool sorted, int 
     g->setAntialiased(false);
     g->setAntialiasedFill(false);
     g->setAntialiasedScatters(false);
-    g->data()->set(points, sorted);
+    g->SetPoints(points, sorted);
 
     const int handle = ++graph.last_plot;
     graph.plots[handle] = Plot{style, color, g, points};
@@ -152,7 +152,7 @@ int SetPlotAttribute(int panel, int control, int plot, int attribute, const char
     if (it == graph->plots.end()) return UIE_BAD_PLOT;
     if (attribute != ATTR_PLOT_LG_TEXT) return UIE_BAD_ATTRIBUTE;
     if (value == nullptr) return UIE_BAD_VALUE_KIND;
-    QCPGraph *g = it->second.graph;
+    TraceGraph *g = it->second.graph;
     g->setName(QString::fromUtf8(value));
     if (g->name().isEmpty())
         g->removeFromLegend();

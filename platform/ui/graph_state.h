@@ -9,15 +9,17 @@
 
 #include <qcustomplot.h>
 
+#include "platform/ui/trace_graph.h"
+
 namespace qarn_ui {
 
 struct Plot {
     int style = 0;
     int color = 0;
-    QCPGraph *graph = nullptr;  // owned by the QCustomPlot
-    // The graph's points, shared with its data container, so that a deleted plot's
-    // storage serves the next plot: a redraw replaces a million points, and fresh
-    // memory for them each time costs more than the drawing.
+    TraceGraph *graph = nullptr;  // owned by the QCustomPlot
+    // The graph's points, shared with the graph's store of all of them, so that a
+    // deleted plot's storage serves the next plot: a redraw replaces a million points,
+    // and fresh memory for them each time costs more than the drawing.
     QVector<QCPGraphData> points;
 };
 
@@ -29,7 +31,7 @@ struct Graph {
     int divisions = -1;                // VAL_AUTO
     int grid_color = 0xC8C8C8;
     int background = 0xFFFFFF;
-    int extra = 0;  // ATTR_GRAPH_EXTRA, kept only to be read back
+    int extra = 0;                             // ATTR_GRAPH_EXTRA, kept only to be read back
     std::vector<QVector<QCPGraphData>> spare;  // storage of deleted plots, for reuse
 };
 

@@ -129,6 +129,10 @@ void QueueUserEvent(int panel, int control) {
     if (CheckThread() == UIE_NO_ERROR) QueueEvent(panel, control);
 }
 
+void SetColumnReduction(bool on) {
+    qarn_ui::SetColumnReduction(on);
+}
+
 int ReplotNow(int panel, int control) {
     Graph *graph = nullptr;
     if (int rc = GraphOf(panel, control, &graph); rc != UIE_NO_ERROR) return rc;
@@ -146,9 +150,10 @@ std::vector<PlotInfo> Plots(int panel, int control) {
         info.style = plot.style;
         info.color = plot.color;
         info.legend = plot.graph->name().toStdString();
-        for (const QCPGraphData &point : *plot.graph->data()) {
-            info.x.push_back(point.key);
-            info.y.push_back(point.value);
+        const QCPGraphDataContainer &all = plot.graph->AllPoints();
+        for (auto point = all.constBegin(); point != all.constEnd(); ++point) {
+            info.x.push_back(point->key);
+            info.y.push_back(point->value);
         }
         plots.push_back(std::move(info));
     }

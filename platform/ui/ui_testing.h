@@ -51,7 +51,11 @@ void QueueUserEvent(int panel, int control);
 // Draws any queued replot of a graph now.
 int ReplotNow(int panel, int control);
 
-// What a graph shows, for checks.
+// On (the default), a graph hands the plot widget per pixel column only the points that
+// decide what is drawn there; off, all of them, to take the pictures to compare with.
+void SetColumnReduction(bool on);
+
+// What a graph shows, for checks: every point plotted, however few are drawn.
 struct PlotInfo {
     int handle = 0;
     int style = 0;

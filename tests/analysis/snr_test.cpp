@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -72,6 +73,28 @@ INSTANTIATE_TEST_SUITE_P(
         SnrCase{"eight_bins", 8, 0.001, {{2, 1.0}}, kSnrSentinel, 2},
         // Equal maxima: the lower one is the line, the upper one noise.
         SnrCase{"equal_maxima", 500, 0.0, {{100, 1.0}, {300, 1.0}}, 0.0, 100},
+        // Equal maxima in neighbouring bins, the later one searched first: still the
+        // lower is the line, and the upper falls in its band.
+        SnrCase{"equal_maxima_close_together",
+                500,
+                0.0,
+                {{102, 1.0}, {105, 1.0}},
+                20.0 * std::log10(std::sqrt(2.0) / 1e-7),
+                102},
+        // A count that is not a multiple of four, the line in the last bins.
+        SnrCase{"line_in_the_last_of_an_odd_count",
+                503,
+                0.001,
+                {{502, 1.0}},
+                10.0 * std::log10(1.000006 / 486e-6),
+                502},
+        // A NaN bin is never the line; as noise it makes the figure unusable.
+        SnrCase{"nan_bin",
+                500,
+                0.001,
+                {{50, std::numeric_limits<double>::quiet_NaN()}, {100, 1.0}},
+                kSnrSentinel,
+                100},
         SnrCase{"no_bins", 0, 0.0, {}, kSnrSentinel, 0}),
     [](const auto &testInfo) { return std::string(testInfo.param.name); });
 

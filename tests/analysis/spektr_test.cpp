@@ -140,6 +140,19 @@ TEST(CalcSpektr, LongRecordsAreClippedToTheWorkBuffers) {
     EXPECT_EQ(SNR_parm, snr);
 }
 
+// The window is kept between redraws and made again when the length changes: each
+// spectrum is windowed with exactly what FillBpfWindow gives for its length.
+TEST(CalcSpektr, WindowFollowsTheRecordLength) {
+    EnsureWorkBuffers();
+    for (int n : {1000, 1001, 1000, 64, 64}) {
+        const std::vector<double> x = Tone(n, 10.0, 100.0, 0.0, 9);
+        ASSERT_EQ(CalcSpektr(x.data(), n), n);
+        std::vector<double> w(n);
+        FillBpfWindow(w.data(), n, 5);
+        ASSERT_EQ(std::vector<double>(Window, Window + n), w) << "N=" << n;
+    }
+}
+
 TEST(CalcSpektr, NothingToComputeTouchesNothing) {
     EnsureWorkBuffers();
     const double x[1] = {1.0};

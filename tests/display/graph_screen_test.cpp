@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "acquisition/single_sample.h"
 #include "app/shared_state.h"
 #include "display/display_callbacks.h"
 #include "display/draw.h"
@@ -77,6 +78,42 @@ TEST_F(GraphScreenTest, VoltsUseTheChannelsOwnRange) {
     EXPECT_DOUBLE_EQ(plots[0].y[0], 0.8);
     EXPECT_EQ(AxisName(VAL_LEFT_YAXIS), "Вольты");
 }
+
+struct CodesCase {
+    const char *name;
+    int points;
+    int (*code)(int i);
+};
+
+void PrintTo(const CodesCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class ConvertedCodes : public GraphScreenTest, public ::testing::WithParamInterface<CodesCase> {};
+
+// Each sample is drawn as ConvertAdValue gives it, however the codes spread.
+TEST_P(ConvertedCodes, AreWhatConvertAdValueGives) {
+    const CodesCase &c = GetParam();
+    const int gains[8] = {2, 0, 0, 0, 0, 0, 0, 0};
+    PutBlock(one_, gains, c.points, [&c](int i, int) { return c.code(i); });
+    AdcFormat = 1;
+    DrawGraphScreen();
+    auto plots = Plots();
+    ASSERT_EQ(plots.size(), 1u);
+    ASSERT_EQ(plots[0].y.size(), static_cast<std::size_t>(c.points));
+    for (int i = 0; i < c.points; ++i)
+        ASSERT_EQ(plots[0].y[i], ConvertAdValue(static_cast<std::int16_t>(c.code(i)), 2, 1)) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Spreads, ConvertedCodes,
+    ::testing::Values(
+        CodesCase{"twelve_bit_codes", 5000, [](int i) { return (i * 769) % 4096 - 2048; }},
+        // Every 16-bit code, the extremes included.
+        CodesCase{"whole_code_range", 70000, [](int i) { return i % 65536 - 32768; }},
+        // Fewer samples than codes between their extremes.
+        CodesCase{"few_spread_codes", 7, [](int i) { return i % 2 == 0 ? -32768 + i : 32767 - i; }}),
+    [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(GraphScreenTest, AllChannelsGetTheirColoursLegendsAndGains) {
     const int on[8] = {0, 1, 1, 0, 0, 0, 0, 0};

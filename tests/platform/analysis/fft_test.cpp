@@ -1,6 +1,8 @@
-// FFT against a direct DFT computed here in long double, and Parseval at large sizes.
+// FFT of complex and real records against a direct DFT computed here in long double, and
+// Parseval at large sizes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -53,8 +55,15 @@ struct Misaligned {
     }
 };
 
-void ExpectMatchesDft(int n, unsigned seed) {
-    const std::vector<double> re = Random(n, seed), im = Random(n, seed + 1000);
+// What the imaginary part of a test record holds: a real record takes the real-input
+// transform, anything else the complex one.
+enum class Imaginary { Random, Zero, ZeroButLast };
+
+void ExpectMatchesDft(int n, unsigned seed, Imaginary imaginary = Imaginary::Random) {
+    const std::vector<double> re = Random(n, seed);
+    std::vector<double> im = Random(n, seed + 1000);
+    if (imaginary != Imaginary::Random) std::fill(im.begin(), im.end(), 0.0);
+    if (imaginary == Imaginary::ZeroButLast) im.back() = 0.5;
     const Spectrum want = DirectDft(re, im);
     Misaligned buf(n);
     std::copy(re.begin(), re.end(), buf.re);
@@ -74,9 +83,62 @@ TEST_P(FftAgainstDft, MatchesDirectTransform) {
     ExpectMatchesDft(GetParam(), 7u + GetParam());
 }
 
+// The upper half of a real record's transform is filled from the lower, for even and
+// odd lengths alike.
+TEST_P(FftAgainstDft, MatchesDirectTransformOfARealRecord) {
+    ExpectMatchesDft(GetParam(), 11u + GetParam(), Imaginary::Zero);
+}
+
+// One nonzero imaginary value at the very end makes a complex record.
+TEST_P(FftAgainstDft, MatchesDirectTransformWhenOnlyTheLastImaginaryValueIsSet) {
+    ExpectMatchesDft(GetParam(), 13u + GetParam(), Imaginary::ZeroButLast);
+}
+
 INSTANTIATE_TEST_SUITE_P(Lengths, FftAgainstDft,
-                         ::testing::Values(1, 2, 3, 5, 7, 8, 12, 13, 64, 97, 127, 360, 997, 1000,
+                         ::testing::Values(1, 2, 3, 4, 5, 7, 8, 12, 13, 64, 97, 127, 360, 997, 1000,
                                            1001));
+
+// RealFFT gives the lower half of the same transform, reads nothing of im and writes
+// neither array above n / 2.
+class RealFftAgainstDft : public ::testing::TestWithParam<int> {};
+
+TEST_P(RealFftAgainstDft, GivesTheLowerHalfOnly) {
+    const int n = GetParam();
+    const std::vector<double> re = Random(n, 31u + n);
+    const Spectrum want = DirectDft(re, std::vector<double>(n, 0.0));
+    Misaligned buf(n);
+    std::copy(re.begin(), re.end(), buf.re);
+    std::fill(buf.im, buf.im + n, 7.0);
+    ASSERT_EQ(RealFFT(buf.re, buf.im, n), ANALYSIS_OK);
+    const double tol = 1e-11 * n + 1e-12;
+    for (int k = 0; k <= n / 2; ++k) {
+        ASSERT_NEAR(buf.re[k], static_cast<double>(want[k].real()), tol) << "N=" << n << " k=" << k;
+        ASSERT_NEAR(buf.im[k], static_cast<double>(want[k].imag()), tol) << "N=" << n << " k=" << k;
+    }
+    for (int k = n / 2 + 1; k < n; ++k) {
+        ASSERT_EQ(buf.re[k], re[k]) << "N=" << n << " k=" << k;
+        ASSERT_EQ(buf.im[k], 7.0) << "N=" << n << " k=" << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, RealFftAgainstDft, ::testing::Values(1, 2, 3, 8, 13, 1000, 1001));
+
+TEST(Fft, RealFftRefusesWhatFftRefuses) {
+    double re[2] = {3.0, 4.0}, im[2] = {5.0, 6.0};
+    EXPECT_EQ(RealFFT(re, im, 0), ANALYSIS_BAD_COUNT);
+    EXPECT_EQ(RealFFT(re, im, kMaxFftLength + 1), ANALYSIS_BAD_COUNT);
+    EXPECT_EQ(re[0], 3.0);
+    EXPECT_EQ(RealFFT(re, re, 2), ANALYSIS_BAD_ARGUMENT);
+    EXPECT_EQ(RealFFT(nullptr, im, 2), ANALYSIS_BAD_ARGUMENT);
+    EXPECT_EQ(im[0], 0.0);
+}
+
+TEST(Fft, RealAndComplexRecordsOfOneLengthKeepTheirOwnPlans) {
+    for (int round = 0; round < 2; ++round) {
+        ExpectMatchesDft(360, 21, Imaginary::Zero);
+        ExpectMatchesDft(360, 22, Imaginary::Random);
+    }
+}
 
 TEST(Fft, ForwardSignOfAPureTone) {
     // x[j] = exp(+2 pi i j / N) lands entirely in bin 1 of a forward transform.

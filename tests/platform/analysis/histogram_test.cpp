@@ -98,6 +98,38 @@ TEST(Histogram, RoundingNeverDropsOrMisplacesAValue) {
     }
 }
 
+// Records of codes (whole numbers, as a display's histogram gets them) are tallied per
+// number before they are placed: the counts are those of placing value by value, on
+// spans below, at and above the longest tallied one, with stray values among them.
+TEST(Histogram, CodesCountAsTheirValuesOneByOne) {
+    std::mt19937 gen(77);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (const double span : {1.0, 9.0, 409.5, 4095.0, 4096.0, 4100.0}) {
+        for (int round = 0; round < 20; ++round) {
+            const int intervals = 1 + static_cast<int>(unit(gen) * 30);
+            const double base = std::floor((unit(gen) - 0.5) * 4096) + (round % 2) * 0.5;
+            const double top = base + span;
+            std::vector<double> x;
+            for (int i = 0; i < 5000; ++i)
+                x.push_back(std::floor(base - 3 + unit(gen) * (span + 6)));
+            x.insert(x.end(), {kNaN, base + 0.25, top, std::floor(top), std::ceil(base), -0.0});
+            std::vector<int> counts(intervals);
+            std::vector<double> axis(intervals);
+            ASSERT_EQ(Histogram(x.data(), static_cast<int>(x.size()), base, top, counts.data(),
+                                axis.data(), intervals),
+                      ANALYSIS_OK);
+            std::vector<int> want(intervals, 0);
+            for (double v : x) {
+                if (!(v >= base && v <= top)) continue;
+                int i = intervals - 1;
+                while (i > 0 && v < axis[i]) --i;
+                ++want[i];
+            }
+            ASSERT_EQ(counts, want) << "span " << span << " round " << round;
+        }
+    }
+}
+
 TEST(Histogram, BadArgumentsGiveErrorsAndZeroOutputs) {
     const double x[] = {1.0, 2.0};
     struct Bad {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "platform/analysis/analysis.h"
@@ -53,6 +54,49 @@ TEST(MaxMin1D, ReportsTheFirstOccurrenceOfEachExtreme) {
     EXPECT_EQ(min, -1.0);
     EXPECT_EQ(minAt, 2);
 }
+
+struct ExtremesCase {
+    const char *name;
+    std::vector<double> x;
+    int maxAt;
+    int minAt;
+};
+
+void PrintTo(const ExtremesCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class Extremes : public ::testing::TestWithParam<ExtremesCase> {};
+
+// As one search in ascending order that takes only a strictly larger or smaller value.
+TEST_P(Extremes, AreTheFirstOccurrences) {
+    const ExtremesCase &c = GetParam();
+    double max = 7.0, min = 7.0;
+    int maxAt = -1, minAt = -1;
+    ASSERT_EQ(MaxMin1D(c.x.data(), static_cast<int>(c.x.size()), &max, &maxAt, &min, &minAt),
+              ANALYSIS_OK);
+    EXPECT_EQ(maxAt, c.maxAt);
+    EXPECT_EQ(minAt, c.minAt);
+    const double wantMax = c.x[c.maxAt], wantMin = c.x[c.minAt];
+    EXPECT_TRUE(std::isnan(wantMax) ? std::isnan(max)
+                                    : max == wantMax && std::signbit(max) == std::signbit(wantMax));
+    EXPECT_TRUE(std::isnan(wantMin) ? std::isnan(min)
+                                    : min == wantMin && std::signbit(min) == std::signbit(wantMin));
+}
+
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, Extremes,
+    ::testing::Values(
+        ExtremesCase{"two", {1.0, 2.0}, 1, 0},
+        ExtremesCase{"extremes_at_the_end_of_an_odd_count", {0, 1, 2, 3, 4, 5, 9, -9}, 6, 7},
+        ExtremesCase{"ties_go_to_the_first", {5, 1, 7, 7, 1, 7, 1, 0.5, 0.5}, 2, 7},
+        ExtremesCase{"nan_first_stays", {kNaN, 1.0, -1.0, 3.0}, 0, 0},
+        ExtremesCase{"later_nan_is_passed_over", {1.0, kNaN, 5.0, kNaN, -2.0}, 2, 4},
+        ExtremesCase{"zeros_of_either_sign_are_equal", {-0.0, -1.0, 0.0, -2.0, 0.0}, 0, 3},
+        ExtremesCase{"constant", {4, 4, 4, 4, 4, 4, 4}, 0, 0}),
+    [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
 TEST(MaxMin1D, SingleValueIsBoth) {
     const double x[] = {-4.0};

@@ -1,0 +1,77 @@
+#include "platform/ui/trace_graph.h"
+
+#include <limits>
+
+#include "platform/ui/column_reduction.h"
+
+namespace qarn_ui {
+namespace {
+
+bool gReduce = true;
+
+}  // namespace
+
+void SetColumnReduction(bool on) {
+    gReduce = on;
+}
+
+TraceGraph::TraceGraph(QCPAxis *keyAxis, QCPAxis *valueAxis)
+    : QCPGraph(keyAxis, valueAxis), all_(new QCPGraphDataContainer) {}
+
+// The value range is taken once here, in one pass: autoscaling asks for it at every
+// replot, and the points drawn do not hold it. A NaN passes neither comparison.
+void TraceGraph::SetPoints(const QVector<QCPGraphData> &points, bool sorted) {
+    all_->set(points, sorted);
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
+    for (auto p = all_->constBegin(); p != all_->constEnd(); ++p) {
+        low = p->value < low ? p->value : low;
+        high = p->value > high ? p->value : high;
+    }
+    hasValues_ = low <= high;
+    values_ = QCPRange(low, high);
+    mDataContainer->clear();
+    drawnValid_ = false;
+}
+
+QCPRange TraceGraph::getKeyRange(bool &foundRange, QCP::SignDomain inSignDomain) const {
+    return all_->keyRange(foundRange, inSignDomain);
+}
+
+QCPRange TraceGraph::getValueRange(bool &foundRange, QCP::SignDomain inSignDomain,
+                                   const QCPRange &inKeyRange) const {
+    if (inSignDomain != QCP::sdBoth || inKeyRange != QCPRange())
+        return all_->valueRange(foundRange, inSignDomain, inKeyRange);
+    foundRange = hasValues_;
+    return hasValues_ ? values_ : QCPRange();
+}
+
+TraceGraph::Mapping TraceGraph::CurrentMapping() const {
+    const QCPAxis *axis = mKeyAxis.data();
+    return Mapping{axis->range(), axis->axisRect()->rect(), axis->rangeReversed(),
+                   int(axis->scaleType()), gReduce};
+}
+
+void TraceGraph::PrepareDrawnPoints() {
+    if (mKeyAxis.isNull() || mKeyAxis->axisRect() == nullptr) return;
+    const Mapping now = CurrentMapping();
+    if (drawnValid_ && now == drawnFor_) return;
+    if (now.reduced) {
+        ReduceToColumns(*all_, *mKeyAxis, fewest_, &kept_);
+        QVector<QCPGraphData> drawn(int(kept_.size()));
+        const auto point = all_->constBegin();
+        for (std::size_t i = 0; i < kept_.size(); ++i) drawn[int(i)] = point[kept_[i]];
+        mDataContainer->set(drawn, true);
+    } else {
+        mDataContainer->set(*all_);
+    }
+    drawnFor_ = now;
+    drawnValid_ = true;
+}
+
+void TraceGraph::draw(QCPPainter *painter) {
+    PrepareDrawnPoints();
+    QCPGraph::draw(painter);
+}
+
+}  // namespace qarn_ui
