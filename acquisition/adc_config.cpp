@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/shared_state.h"
-#include "display/main_panel_controls.h"
 #include "platform/ui/ui.h"
+#include "state/main_panel_controls.h"
+#include "state/shared_state.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "acquisition/adc_config.h"
-#include "app/shared_state.h"
 #include "display/answering_wait.h"
-#include "display/failure_text.h"
-#include "display/status_leds.h"
 #include "platform/ui/ui.h"
+#include "state/failure_text.h"
+#include "state/shared_state.h"
+#include "state/status_leds.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/shared_state.h"
+#include "state/shared_state.h"
 
 std::atomic<unsigned> BlocksDone{0};
 std::atomic<DWORD> ReadFailureCause{ERROR_SUCCESS};

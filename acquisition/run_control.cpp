@@ -8,12 +8,12 @@
 #include "acquisition/read_thread.h"
 #include "acquisition/run_failure.h"
 #include "acquisition/single_sample.h"
-#include "app/shared_state.h"
 #include "display/answering_wait.h"
-#include "display/failure_text.h"
-#include "display/main_panel_controls.h"
-#include "display/status_leds.h"
 #include "platform/ui/ui.h"
+#include "state/failure_text.h"
+#include "state/main_panel_controls.h"
+#include "state/shared_state.h"
+#include "state/status_leds.h"
 
 namespace {
 

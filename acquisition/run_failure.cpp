@@ -1,8 +1,8 @@
 #include "acquisition/run_failure.h"
 
 #include "acquisition/read_thread.h"
-#include "app/shared_state.h"
-#include "display/failure_text.h"
+#include "state/failure_text.h"
+#include "state/shared_state.h"
 
 namespace {
 

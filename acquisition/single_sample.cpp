@@ -2,12 +2,13 @@
 
 #include <string>
 
-#include "app/shared_state.h"
 #include "display/answering_wait.h"
-#include "display/failure_text.h"
-#include "display/main_panel_controls.h"
-#include "display/status_leds.h"
 #include "platform/ui/ui.h"
+#include "state/convert_ad_value.h"
+#include "state/failure_text.h"
+#include "state/main_panel_controls.h"
+#include "state/shared_state.h"
+#include "state/status_leds.h"
 
 namespace {
 
@@ -67,12 +68,6 @@ int TakeSample(std::string *failure) {
 }
 
 }  // namespace
-
-double ConvertAdValue(std::int16_t code, int gain, int format) {
-    if (format == 0) return code;
-    if (format != 1 || gain < 0 || gain > 3) return 0.0;
-    return code * GainArray[gain] / 2048.0;
-}
 
 int RunAdchan() {
     if (!BeginWaitingAction("Одиночный отсчёт", "идёт одиночный отсчёт")) return 0;

@@ -1,10 +1,4 @@
-// One ADC sample of one channel, and the code-to-volt conversion the graph shares.
+// One ADC sample of one channel, shown in codes or volts.
 #pragma once
-
-#include <cstdint>
-
-// format 0: the code; 1: volts (code * full scale / 2048); otherwise 0.0. A range index
-// outside 0..3 also gives 0.0: it must never read past the four ranges.
-double ConvertAdValue(std::int16_t code, int gain, int format);
 
 int RunAdchan();

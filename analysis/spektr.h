@@ -1,4 +1,5 @@
-// The spectrum view: windowed amplitude spectrum in decibels with its SNR figure.
+// The spectrum: windowed amplitude spectrum in decibels with its SNR figure
+// (spektr.cpp), and its view on the main panel (spektr_view.cpp).
 #pragma once
 
 // What a zero bin, an all-zero record or anything below it is shown at.

@@ -1,10 +1,11 @@
 #include "analysis/statistics_view.h"
 
+#include "analysis/statistics.h"
 #include "analysis/trace_color.h"
-#include "app/shared_state.h"
-#include "display/main_panel_controls.h"
 #include "platform/analysis/analysis.h"
 #include "platform/ui/ui.h"
+#include "state/main_panel_controls.h"
+#include "state/shared_state.h"
 
 namespace {
 
@@ -18,8 +19,7 @@ constexpr double kLargestCentre = 1.0e9;
 }  // namespace
 
 int ShowAcDc(const double *x, int n) {
-    ACDCEstimator(x, n, &Ac, &Dc);
-    StdDev(x, n, &Mx, &Dx);
+    CalcAcDc(x, n);
     SetCtrlVal(ManualPanelHandle, MAIN_AC_ESTIMATE, Ac);
     SetCtrlVal(ManualPanelHandle, MAIN_DC_ESTIMATE, Dc);
     SetCtrlVal(ManualPanelHandle, MAIN_MEAN, Mx);

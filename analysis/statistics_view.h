@@ -1,7 +1,7 @@
 // The statistics indicators and the histogram view of the displayed channel.
 #pragma once
 
-// Sets Ac, Dc, Mx and Dx from the record and shows them on the main panel.
+// CalcAcDc, then shows the four figures on the main panel.
 int ShowAcDc(const double *x, int n);
 
 // Ten-interval histogram of the record on the given graph. A record spanning less than

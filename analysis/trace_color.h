@@ -1,7 +1,7 @@
 // Colour of the trace in the current view.
 #pragma once
 
-#include "app/shared_state.h"
+#include "state/shared_state.h"
 
 // A GraphType outside the three views must not index past GraphColor.
 inline int TraceColor() {

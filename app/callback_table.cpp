@@ -2,10 +2,10 @@
 
 #include "acquisition/debug_run.h"
 #include "acquisition/run_control.h"
-#include "app/main_test.h"
+#include "app/life_cycle.h"
 #include "display/display_callbacks.h"
 #include "driver/driver_channel.h"
-#include "driver/link_test.h"
+#include "driver/link_and_sampling.h"
 #include "panels/digital_dac.h"
 #include "panels/synchro.h"
 #include "platform/ui/ui.h"

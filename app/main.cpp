@@ -1,3 +1,3 @@
-#include "app/main_test.h"
+#include "app/life_cycle.h"
 
 int main() { return QarnTestMain(); }

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "app/shared_state.h"
 #include "platform/ui/ui.h"
+#include "state/shared_state.h"
 
 namespace {
 

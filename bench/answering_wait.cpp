@@ -16,12 +16,12 @@
 
 #include "acquisition/run_control.h"
 #include "app/callback_table.h"
-#include "app/shared_state.h"
 #include "app/startup_buffers.h"
-#include "display/main_panel_controls.h"
 #include "module/qarn.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_testing.h"
+#include "state/main_panel_controls.h"
+#include "state/shared_state.h"
 #include "tests/support/emulator_process.h"
 
 namespace {
@@ -83,7 +83,7 @@ int main(int argc, char **argv) {
         return 1;
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    ui_testing::EnableTesting(true);
+    qarn::ui::testing::EnableTesting(true);
     RegisterProgramCallbacks();
     if (!AllocateBuffers()) return 1;
     ManualPanelHandle = LoadPanel(0, QARN_PANEL_FILE, MAIN_PANEL);

@@ -17,13 +17,14 @@
 
 #include "analysis/statistics_view.h"
 #include "app/callback_table.h"
-#include "app/shared_state.h"
 #include "app/startup_buffers.h"
 #include "bench/paired_rounds.h"
-#include "display/draw.h"
-#include "display/main_panel_controls.h"
+#include "display/draw_ctrl.h"
+#include "display/graph_screen.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_testing.h"
+#include "state/main_panel_controls.h"
+#include "state/shared_state.h"
 
 namespace {
 
@@ -36,12 +37,12 @@ QColor Rgb(int rgb) {
 }
 
 QCustomPlot *MainGraph() {
-    return qobject_cast<QCustomPlot *>(ui_testing::Widget(ManualPanelHandle, MAIN_GRAPH));
+    return qobject_cast<QCustomPlot *>(qarn::ui::testing::Widget(ManualPanelHandle, MAIN_GRAPH));
 }
 
 bool Prepare() {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    ui_testing::EnableTesting(true);
+    qarn::ui::testing::EnableTesting(true);
     RegisterProgramCallbacks();
     if (!AllocateBuffers()) return false;
     ManualPanelHandle = LoadPanel(0, QARN_PANEL_FILE, MAIN_PANEL);
@@ -81,7 +82,7 @@ void ShowView(int view, int allChannels) {
 void OurRedraw() {
     DrawGraphScreen();
     DrawCtrl();
-    ui_testing::ReplotNow(ManualPanelHandle, MAIN_GRAPH);
+    qarn::ui::testing::ReplotNow(ManualPanelHandle, MAIN_GRAPH);
 }
 
 // The plot library alone, set up as the toolkit sets up its graph, at the same size and
@@ -115,8 +116,8 @@ struct Traces {
 Traces TracesOf(bool drawn) {
     Traces t;
     const QCustomPlot *main = MainGraph();
-    const std::vector<ui_testing::PlotInfo> plots =
-        ui_testing::Plots(ManualPanelHandle, MAIN_GRAPH);
+    const std::vector<qarn::ui::testing::PlotInfo> plots =
+        qarn::ui::testing::Plots(ManualPanelHandle, MAIN_GRAPH);
     for (int g = 0; g < main->graphCount(); ++g) {
         QVector<QCPGraphData> points;
         if (drawn) {
@@ -236,7 +237,7 @@ int main(int argc, char **argv) {
         auto hyst = [] {
             DeleteGraphPlot(ManualPanelHandle, MAIN_GRAPH, VAL_ALL_PLOTS, VAL_DELAYED_DRAW);
             DrawHyst(ManualPanelHandle, MAIN_GRAPH, DataDouble, DataNPoints);
-            ui_testing::ReplotNow(ManualPanelHandle, MAIN_GRAPH);
+            qarn::ui::testing::ReplotNow(ManualPanelHandle, MAIN_GRAPH);
         };
         Compare("DrawHyst + bars 200,000", "library, its bars", rounds, hyst,
                 [&] { BareBars(bare, bars); });

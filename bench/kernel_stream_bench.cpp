@@ -14,7 +14,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "platform/kernel/device_link.h"
+#include "devlink/device_dir.h"
+#include "devlink/device_link.h"
 #include "platform/kernel/kernel.h"
 
 namespace {
@@ -46,17 +47,17 @@ bool SendAll(int fd, const void *bytes, std::size_t size) {
 // Answers every read in full, as fast as the socket takes it.
 void UnpacedModule(int listener) {
     const int fd = accept(listener, nullptr, nullptr);
-    std::vector<std::uint8_t> block(devlink::kHeaderSize + kBlockBytes, 0x5A);
-    std::uint8_t raw[devlink::kHeaderSize];
-    devlink::Header request;
-    while (ReadExactly(fd, raw, sizeof raw) && devlink::DecodeHeader(raw, request, nullptr)) {
-        if (request.type != static_cast<std::uint16_t>(devlink::MessageType::Read)) continue;
-        devlink::Header completion;
-        completion.type = static_cast<std::uint16_t>(devlink::MessageType::Completion);
+    std::vector<std::uint8_t> block(qarn::devlink::kHeaderSize + kBlockBytes, 0x5A);
+    std::uint8_t raw[qarn::devlink::kHeaderSize];
+    qarn::devlink::Header request;
+    while (ReadExactly(fd, raw, sizeof raw) && qarn::devlink::DecodeHeader(raw, request, nullptr)) {
+        if (request.type != static_cast<std::uint16_t>(qarn::devlink::MessageType::Read)) continue;
+        qarn::devlink::Header completion;
+        completion.type = static_cast<std::uint16_t>(qarn::devlink::MessageType::Completion);
         completion.id = request.id;
         completion.b = completion.length = request.a;
-        devlink::EncodeHeader(completion, block.data());
-        if (!SendAll(fd, block.data(), devlink::kHeaderSize + request.a)) break;
+        qarn::devlink::EncodeHeader(completion, block.data());
+        if (!SendAll(fd, block.data(), qarn::devlink::kHeaderSize + request.a)) break;
     }
     close(fd);
 }
@@ -68,7 +69,7 @@ void BM_StreamTwoInFlight(benchmark::State &state) {
     const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    const std::string path = devlink::SocketPath(dir, "OrvDevUsb0");
+    const std::string path = qarn::devlink::SocketPath(dir, "OrvDevUsb0");
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address);
     listen(listener, 1);

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/measure/measure.h"
-#include "tests/analysis/measure/signals.h"
+#include "measure/measure.h"
+#include "tests/measure/signals.h"
 
 namespace {
 

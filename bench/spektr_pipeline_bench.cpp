@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "analysis/spektr.h"
-#include "app/shared_state.h"
 #include "app/startup_buffers.h"
 #include "bench/paired_rounds.h"
+#include "state/shared_state.h"
 
 namespace {
 

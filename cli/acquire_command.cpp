@@ -2,18 +2,20 @@
 // the frames, and keep them in a data file.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "cli/commands.h"
-#include "cli/dat_file.h"
 #include "cli/module_link.h"
 #include "cli/stream.h"
+#include "formats/capacities.h"
+#include "formats/data_file_write.h"
 
-namespace qarncli {
+namespace qarn::cli {
 namespace {
 
-constexpr long kMaxPoints = 200000;        // the program's display buffer
-constexpr long kMaxSamples = 1000000;      // the program's sample buffer
+constexpr long kMaxPoints = kDataDoubleCapacity;  // what the program can load
+constexpr long kMaxSamples = kDataCapacity;
 constexpr std::int32_t kDataRateSetting = 1000;
 
 struct Plan {
@@ -126,19 +128,23 @@ int AcquireCommand(const Arguments &args) {
     if (!StreamBlocks(module.get(), codes.data(), blocks, pars.KadrRate * plan.nch, error))
         return Complain(kExitFailed, error);
 
-    DataBlock block;
-    block.nch = plan.nch;
-    block.npoints = static_cast<std::int32_t>(plan.points);
+    DataBlockHeader block;
+    block.on = 1;
+    block.channels = plan.nch;
+    block.points = static_cast<int>(plan.points);
     block.rate = kDataRateSetting;
     for (int ch = 0; ch < 8; ++ch) {
-        block.chanOn[ch] = plan.chanOn[ch];
+        block.channelOn[ch] = plan.chanOn[ch];
         block.gain[ch] = plan.chanOn[ch] ? plan.gain[ch] : 0;
     }
-    block.codes = codes.data();
-    if (!WriteDataFile(plan.out, block, error)) return Complain(kExitFailed, error);
+    int failure = 0;
+    bool opening = false;
+    if (!WriteDataFile(plan.out.c_str(), block, codes.data(), &failure, &opening))
+        return Complain(kExitFailed, (opening ? "cannot create a file beside " : "cannot write ") +
+                                         plan.out + ": " + std::strerror(failure));
     std::printf("%ld points x %d channels written to %s\n", plan.points, plan.nch,
                 plan.out.c_str());
     return kExitOk;
 }
 
-}  // namespace qarncli
+}  // namespace qarn::cli

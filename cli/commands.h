@@ -4,7 +4,7 @@
 
 #include "cli/options.h"
 
-namespace qarncli {
+namespace qarn::cli {
 
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
@@ -20,4 +20,4 @@ int TtlInCommand(const Arguments &args);
 int TtlOutCommand(const Arguments &args);
 int DacCommand(const Arguments &args);
 
-}  // namespace qarncli
+}  // namespace qarn::cli

@@ -3,11 +3,11 @@
 
 #include "cli/commands.h"
 #include "cli/module_link.h"
+#include "devlink/module_facts.h"
 
-namespace qarncli {
+namespace qarn::cli {
 namespace {
 
-constexpr double kFullScale[4] = {5.0, 1.6, 0.5, 0.16};
 
 // Parses the slot, then opens the module; prints why not.
 bool Open(const Arguments &args, OpenModule &module, int &exitCode) {
@@ -44,7 +44,7 @@ int SampleCommand(const Arguments &args) {
     std::int16_t code = 0;
     if (!WQarnADC_SAMPLE(module.get(), &code, static_cast<WORD>(channel + 64 * range)))
         return Complain(kExitFailed, "cannot read a sample: " + Reason());
-    std::printf("code=%d volts=%.6f\n", code, code * kFullScale[range] / 2048.0);
+    std::printf("code=%d volts=%.6f\n", code, code * qarn::kRangeVolts[range] / qarn::kFullScaleCodes);
     return kExitOk;
 }
 
@@ -94,4 +94,4 @@ int DacCommand(const Arguments &args) {
     return kExitOk;
 }
 
-}  // namespace qarncli
+}  // namespace qarn::cli

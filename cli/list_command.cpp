@@ -3,7 +3,7 @@
 #include "cli/commands.h"
 #include "cli/module_link.h"
 
-namespace qarncli {
+namespace qarn::cli {
 
 int ListCommand(const Arguments &args) {
     std::string error;
@@ -34,4 +34,4 @@ int ListCommand(const Arguments &args) {
     return kExitOk;
 }
 
-}  // namespace qarncli
+}  // namespace qarn::cli

@@ -5,7 +5,7 @@
 
 #include "cli/commands.h"
 
-namespace qarncli {
+namespace qarn::cli {
 namespace {
 
 const char kUsage[] =
@@ -43,10 +43,10 @@ int Complain(int code, const std::string &message) {
     return code;
 }
 
-}  // namespace qarncli
+}  // namespace qarn::cli
 
 int main(int argc, char **argv) {
-    using namespace qarncli;
+    using namespace qarn::cli;
     Arguments args;
     std::string error;
     if (!SplitArguments(argc, argv, args, error)) return Complain(kExitUsage, error);

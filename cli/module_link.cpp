@@ -1,6 +1,6 @@
 #include "cli/module_link.h"
 
-namespace qarncli {
+namespace qarn::cli {
 
 OpenModule::~OpenModule() {
     if (module_ != nullptr) WQarnReleaseOrvDevice(module_);
@@ -40,4 +40,4 @@ std::string Reason() {
     }
 }
 
-}  // namespace qarncli
+}  // namespace qarn::cli

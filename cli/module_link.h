@@ -3,11 +3,11 @@
 
 #include <string>
 
+#include "devlink/module_facts.h"
 #include "wrapper/qarn_wrapper.h"
 
-namespace qarncli {
+namespace qarn::cli {
 
-constexpr int kSlotCount = 128;
 
 class OpenModule {
 public:
@@ -30,4 +30,4 @@ private:
 // The text for a failed wrapper call, from the kernel's error number.
 std::string Reason();
 
-}  // namespace qarncli
+}  // namespace qarn::cli

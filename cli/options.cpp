@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace qarncli {
+namespace qarn::cli {
 
 bool SplitArguments(int argc, char **argv, Arguments &args, std::string &error) {
     for (int i = 1; i < argc; ++i) {
@@ -117,4 +117,4 @@ bool SlotOption(const Arguments &args, int &slot, std::string &error) {
     return true;
 }
 
-}  // namespace qarncli
+}  // namespace qarn::cli

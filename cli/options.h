@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace qarncli {
+namespace qarn::cli {
 
 struct Arguments {
     std::string command;
@@ -36,4 +36,4 @@ bool ParseList(const std::string &text, long min, long max, const std::string &w
 // --slot N when given (0..127), else -1: the first slot with a module.
 bool SlotOption(const Arguments &args, int &slot, std::string &error);
 
-}  // namespace qarncli
+}  // namespace qarn::cli

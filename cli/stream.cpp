@@ -2,7 +2,7 @@
 
 #include "cli/module_link.h"
 
-namespace qarncli {
+namespace qarn::cli {
 namespace {
 
 constexpr DWORD kBlockBytes = kBlockSamples * 2;
@@ -107,4 +107,4 @@ bool StreamBlocks(QarnModuleInterface *module, std::int16_t *dest, std::size_t b
     return ok;
 }
 
-}  // namespace qarncli
+}  // namespace qarn::cli

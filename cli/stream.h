@@ -8,7 +8,7 @@
 
 #include "wrapper/qarn_wrapper.h"
 
-namespace qarncli {
+namespace qarn::cli {
 
 constexpr std::size_t kBlockSamples = 8192;
 
@@ -18,4 +18,4 @@ constexpr std::size_t kBlockSamples = 8192;
 bool StreamBlocks(QarnModuleInterface *module, std::int16_t *dest, std::size_t blocks,
                   double samplesPerMs, std::string &error);
 
-}  // namespace qarncli
+}  // namespace qarn::cli

@@ -3,11 +3,12 @@
 #include <chrono>
 #include <string>
 
-#include "app/shared_state.h"
-#include "display/draw.h"
-#include "display/main_panel_controls.h"
-#include "display/status_leds.h"
+#include "display/draw_ctrl.h"
+#include "display/graph_screen.h"
 #include "platform/ui/ui.h"
+#include "state/main_panel_controls.h"
+#include "state/shared_state.h"
+#include "state/status_leds.h"
 
 namespace {
 

@@ -1,9 +1,10 @@
 #include "display/display_callbacks.h"
 
-#include "app/shared_state.h"
-#include "display/draw.h"
-#include "display/main_panel_controls.h"
+#include "display/draw_ctrl.h"
+#include "display/graph_screen.h"
 #include "platform/ui/ui.h"
+#include "state/main_panel_controls.h"
+#include "state/shared_state.h"
 
 namespace {
 

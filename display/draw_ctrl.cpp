@@ -1,9 +1,9 @@
 // Pushes the shared state onto the main panel: settings values, the current view's
 // scaling and colours, and the dimming that follows from them.
-#include "app/shared_state.h"
-#include "display/draw.h"
-#include "display/main_panel_controls.h"
+#include "display/draw_ctrl.h"
 #include "platform/ui/ui.h"
+#include "state/main_panel_controls.h"
+#include "state/shared_state.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "acquisition/single_sample.h"
 #include "analysis/spektr.h"
 #include "analysis/statistics_view.h"
-#include "app/shared_state.h"
-#include "display/draw.h"
-#include "display/main_panel_controls.h"
+#include "display/graph_screen.h"
 #include "platform/ui/ui.h"
+#include "state/convert_ad_value.h"
+#include "state/main_panel_controls.h"
+#include "state/shared_state.h"
 
 namespace {
 

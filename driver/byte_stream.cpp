@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "app/shared_state.h"
+#include "devlink/module_commands.h"
 #include "display/answering_wait.h"
-#include "wrapper/qarn_commands.h"
+#include "state/shared_state.h"
 
 namespace {
 

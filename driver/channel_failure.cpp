@@ -1,6 +1,6 @@
 #include "driver/channel_failure.h"
 
-#include "app/shared_state.h"
+#include "state/shared_state.h"
 
 std::string DirectChannelFailure(const char *action, const char *reason) {
     std::string text = std::string(action) + ": ";

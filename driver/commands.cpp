@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "app/shared_state.h"
+#include "devlink/module_commands.h"
 #include "display/answering_wait.h"
 #include "driver/driver_channel.h"
 #include "platform/ui/ui.h"
-#include "wrapper/qarn_commands.h"
+#include "state/shared_state.h"
 
 using qarn::DeviceRequest;
 

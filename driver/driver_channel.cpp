@@ -3,18 +3,18 @@
 #include <cstdio>
 #include <string>
 
-#include "app/shared_state.h"
+#include "devlink/module_facts.h"
 #include "display/answering_wait.h"
-#include "display/failure_text.h"
-#include "display/status_leds.h"
 #include "module/qarn.h"
 #include "platform/ui/ui.h"
+#include "state/failure_text.h"
+#include "state/shared_state.h"
+#include "state/status_leds.h"
 
 DWORD DirectRequestError = ERROR_SUCCESS;
 
 namespace {
 
-constexpr int kDeviceCount = 128;
 constexpr int kRequestFailed = 1001;
 
 // Ends a request that began: the driver may still hold it, so it is cancelled first
@@ -32,7 +32,8 @@ std::string ReconnectText(bool moduleLeftAlone, int device) {
     std::string text =
         moduleLeftAlone ? "Модуль занят сбором данных и не переоткрыт" : ModuleFoundText();
     if (device < 0) return text + "; прямой канал не открыт: устройство не найдено";
-    return text + "; прямой канал открыт (OrvDevUsb" + std::to_string(device) + ")";
+    return text + "; прямой канал открыт (" + std::string(qarn::kDeviceObjectPrefix) +
+           std::to_string(device) + ")";
 }
 
 }  // namespace
@@ -43,8 +44,8 @@ int RECONECT_F(int /*panel*/, int /*control*/, int event, void * /*callbackData*
     if (hDevice != INVALID_HANDLE_VALUE) CloseHandle(hDevice);
     char name[32];
     int device = -1;
-    for (int i = 0; i < kDeviceCount && device < 0; ++i) {
-        std::snprintf(name, sizeof name, "\\\\.\\OrvDevUsb%d", i);
+    for (int i = 0; i < qarn::kSlotCount && device < 0; ++i) {
+        std::snprintf(name, sizeof name, "%s%d", qarn::kDeviceObjectPath, i);
         hDevice = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                               FILE_FLAG_OVERLAPPED, nullptr);
         if (hDevice != INVALID_HANDLE_VALUE) device = i;

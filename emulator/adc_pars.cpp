@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace emu {
+namespace qarn::emu {
 namespace {
 
 bool Refuse(std::string *why, const char *reason) {
@@ -82,4 +82,4 @@ FrameGrid GridOf(const ADC_PARS_QARN &pars) {
     return grid;
 }
 
-}  // namespace emu
+}  // namespace qarn::emu

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
+#include "devlink/adc_pars.h"
 #include "emulator/pacing.h"
-#include "wrapper/qarn_wrapper.h"
 
-namespace emu {
+namespace qarn::emu {
 
 constexpr double kClockKhz = 24000.0;
 constexpr std::uint32_t kMinDivider = 60;  // 400 kHz is the top conversion rate
@@ -35,4 +35,4 @@ bool AdjustAdcPars(const ADC_PARS_QARN &asked, ADC_PARS_QARN &adjusted, std::str
 // The sampling grid of a block that AdjustAdcPars produced.
 FrameGrid GridOf(const ADC_PARS_QARN &pars);
 
-}  // namespace emu
+}  // namespace qarn::emu

@@ -1,8 +1,8 @@
 #include "emulator/byte_stream.h"
 
-#include "wrapper/qarn_commands.h"
+#include "devlink/module_commands.h"
 
-namespace emu {
+namespace qarn::emu {
 
 std::uint16_t Crc16Xmodem(std::span<const std::uint8_t> bytes) {
     std::uint16_t crc = 0;
@@ -25,4 +25,4 @@ std::optional<ReplyPacket> BlockReply(std::span<const std::uint8_t> written) {
                        static_cast<std::uint8_t>(crc >> 8)};
 }
 
-}  // namespace emu
+}  // namespace qarn::emu

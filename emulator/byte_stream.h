@@ -6,7 +6,7 @@
 #include <optional>
 #include <span>
 
-namespace emu {
+namespace qarn::emu {
 
 // CRC-16/XMODEM: polynomial 0x1021, initial 0, no reflection, no final xor.
 std::uint16_t Crc16Xmodem(std::span<const std::uint8_t> bytes);
@@ -18,4 +18,4 @@ using ReplyPacket = std::array<std::uint8_t, 4>;
 // Other writes are not commands and queue nothing.
 std::optional<ReplyPacket> BlockReply(std::span<const std::uint8_t> written);
 
-}  // namespace emu
+}  // namespace qarn::emu

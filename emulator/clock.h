@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <ctime>
 
-namespace emu {
+namespace qarn::emu {
 
 inline std::int64_t MonotonicNs() {
     timespec ts{};
@@ -12,4 +12,4 @@ inline std::int64_t MonotonicNs() {
     return std::int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
 }
 
-}  // namespace emu
+}  // namespace qarn::emu

@@ -5,10 +5,10 @@
 #include <bit>
 #include <cstring>
 
+#include "devlink/completion_status.h"
 #include "emulator/adc_pars.h"
-#include "platform/kernel/kernel.h"
 
-namespace emu {
+namespace qarn::emu {
 namespace {
 
 static_assert(std::endian::native == std::endian::little,
@@ -18,7 +18,7 @@ using Out = std::span<const std::uint8_t>;
 using Request = qarn::DeviceRequest;
 
 ControlResult Refused() {
-    return {ERROR_INVALID_PARAMETER, 0, {}};
+    return {devlink::kStatusInvalidParameter, 0, {}};
 }
 
 ControlResult ToHost(const void *natural, std::size_t size, Out out) {
@@ -30,7 +30,7 @@ ControlResult ToHost(const void *natural, std::size_t size, Out out) {
 }
 
 ControlResult Taken(Out out) {
-    return {ERROR_SUCCESS, static_cast<std::uint32_t>(out.size()), {}};
+    return {devlink::kStatusSuccess, static_cast<std::uint32_t>(out.size()), {}};
 }
 
 ControlResult Word(std::uint16_t value, Out out) {
@@ -169,7 +169,7 @@ ControlResult HandleDeviceRequest(Device &device, const qarn::DeviceRequest &req
                                   std::int64_t nowNs) {
     for (const Command &c : kCommands)
         if (c.code == request.Request) return c.handler(device, request, out, nowNs);
-    return {ERROR_NOT_SUPPORTED, 0, {}};
+    return {devlink::kStatusNotSupported, 0, {}};
 }
 
-}  // namespace emu
+}  // namespace qarn::emu

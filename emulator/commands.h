@@ -8,13 +8,13 @@
 #include <span>
 #include <vector>
 
+#include "devlink/module_commands.h"
 #include "emulator/device.h"
-#include "wrapper/qarn_commands.h"
 
-namespace emu {
+namespace qarn::emu {
 
 struct ControlResult {
-    std::uint32_t status = 0;        // an error number of kernel.h, 0 for success
+    std::uint32_t status = 0;        // a completion status of devlink/completion_status.h
     std::uint32_t bytes = 0;         // transferred
     std::vector<std::uint8_t> data;  // for the caller's buffer (to-host commands)
 };
@@ -26,4 +26,4 @@ std::optional<qarn::DeviceRequest> DecodeRequest(std::span<const std::uint8_t> i
 ControlResult HandleDeviceRequest(Device &device, const qarn::DeviceRequest &request,
                                   std::span<const std::uint8_t> out, std::int64_t nowNs);
 
-}  // namespace emu
+}  // namespace qarn::emu

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace emu {
+namespace qarn::emu {
 
 double DacVolts(std::int16_t code) {
     return std::clamp(code * 5.0 / 2048.0, -5.0, 5.0);
@@ -24,4 +24,4 @@ double DacHistory::At(std::int64_t ns) const {
     return std::prev(after)->second;
 }
 
-}  // namespace emu
+}  // namespace qarn::emu

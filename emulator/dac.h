@@ -6,7 +6,7 @@
 #include <deque>
 #include <utility>
 
-namespace emu {
+namespace qarn::emu {
 
 // code * 5.0 / 2048, clipped to the output's +-5 V.
 double DacVolts(std::int16_t code);
@@ -23,4 +23,4 @@ class DacHistory {
     std::deque<std::pair<std::int64_t, double>> changes_;  // ascending time
 };
 
-}  // namespace emu
+}  // namespace qarn::emu

@@ -2,7 +2,7 @@
 
 #include <cinttypes>
 
-namespace emu {
+namespace qarn::emu {
 namespace {
 
 void TraceEvents(Device &device, const StreamEvents &events) {
@@ -56,4 +56,4 @@ std::int16_t SampleNow(const Device &device, std::uint16_t word, std::int64_t no
     return device.sampler.Code(word, static_cast<double>(nowNs), device.stream.FrameAt(nowNs), key);
 }
 
-}  // namespace emu
+}  // namespace qarn::emu

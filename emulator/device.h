@@ -11,7 +11,7 @@
 #include "emulator/stream.h"
 #include "emulator/trace.h"
 
-namespace emu {
+namespace qarn::emu {
 
 struct Device {
     Device(const Options &options, Trace &trace, std::int64_t epochNs);
@@ -37,4 +37,4 @@ void SetDac(Device &device, std::int16_t code, std::int64_t nowNs);
 // A single sample: the channel's value now, through its range.
 std::int16_t SampleNow(const Device &device, std::uint16_t word, std::int64_t nowNs);
 
-}  // namespace emu
+}  // namespace qarn::emu

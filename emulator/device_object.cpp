@@ -8,9 +8,11 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include "platform/kernel/device_link.h"
+#include "devlink/device_dir.h"
+#include "devlink/device_link.h"
+#include "devlink/module_facts.h"
 
-namespace emu {
+namespace qarn::emu {
 namespace {
 
 constexpr int kBacklog = 16;
@@ -40,9 +42,9 @@ bool Answers(const sockaddr_un &address) {
 }  // namespace
 
 bool CreateDeviceObject(const std::string &dir, int slot, DeviceObject &object, std::string *why) {
-    if (!devlink::EnsureDeviceDirectory(dir, why)) return false;
-    const std::string name = "OrvDevUsb" + std::to_string(slot);
-    const std::string path = devlink::SocketPath(dir, name);
+    if (!qarn::devlink::EnsureDeviceDirectory(dir, why)) return false;
+    const std::string name = kDeviceObjectPrefix + std::to_string(slot);
+    const std::string path = qarn::devlink::SocketPath(dir, name);
     const std::string temporary = dir + "/." + name + "." + std::to_string(getpid());
     sockaddr_un final{}, bound{};
     if (path.empty() || !AddressOf(path, final) || !AddressOf(temporary, bound)) {
@@ -87,4 +89,4 @@ void RemoveDeviceObject(DeviceObject &object) {
     object.fd = -1;
 }
 
-}  // namespace emu
+}  // namespace qarn::emu

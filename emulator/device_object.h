@@ -7,7 +7,7 @@
 
 #include <sys/types.h>
 
-namespace emu {
+namespace qarn::emu {
 
 struct DeviceObject {
     int fd = -1;
@@ -22,4 +22,4 @@ bool CreateDeviceObject(const std::string &dir, int slot, DeviceObject &object, 
 // Closes the socket and removes its name, unless another emulator has taken it since.
 void RemoveDeviceObject(DeviceObject &object);
 
-}  // namespace emu
+}  // namespace qarn::emu

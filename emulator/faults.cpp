@@ -3,10 +3,10 @@
 #include <array>
 #include <utility>
 
+#include "devlink/module_commands.h"
 #include "emulator/text.h"
-#include "wrapper/qarn_commands.h"
 
-namespace emu {
+namespace qarn::emu {
 namespace {
 
 struct CommandName {
@@ -187,4 +187,4 @@ bool Faults::DropDue(std::uint64_t readsCompleted) {
     return false;
 }
 
-}  // namespace emu
+}  // namespace qarn::emu

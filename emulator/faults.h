@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace emu {
+namespace qarn::emu {
 
 enum class FaultKind { Refuse, Stall, Short, Late, Drop, Name };
 enum class FaultTarget { Read, Write, Ctl, PipeReset, Command };
@@ -60,4 +60,4 @@ class Faults {
     std::vector<State> faults_;
 };
 
-}  // namespace emu
+}  // namespace qarn::emu

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace emu {
+namespace qarn::emu {
 
 void InPipe::Queue(const PendingRead &read) {
     reads_.push_back(read);
@@ -53,4 +53,4 @@ std::size_t InPipe::DropConnection(std::uint32_t conn) {
     return before - reads_.size();
 }
 
-}  // namespace emu
+}  // namespace qarn::emu

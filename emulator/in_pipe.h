@@ -10,7 +10,7 @@
 #include "emulator/byte_stream.h"
 #include "emulator/stream.h"
 
-namespace emu {
+namespace qarn::emu {
 
 struct PendingRead {
     std::uint32_t conn = 0;
@@ -49,4 +49,4 @@ class InPipe {
     std::uint64_t pendingSamples_ = 0;
 };
 
-}  // namespace emu
+}  // namespace qarn::emu

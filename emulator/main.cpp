@@ -4,5 +4,5 @@
 #include "emulator/run.h"
 
 int main(int argc, char **argv) {
-    return emu::RunEmulator(std::vector<std::string>(argv + 1, argv + argc));
+    return qarn::emu::RunEmulator(std::vector<std::string>(argv + 1, argv + argc));
 }

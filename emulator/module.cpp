@@ -2,10 +2,10 @@
 
 #include <utility>
 
+#include "devlink/module_commands.h"
 #include "emulator/adc_pars.h"
-#include "wrapper/qarn_commands.h"
 
-namespace emu {
+namespace qarn::emu {
 namespace {
 
 bool Refuse(std::string *why, const char *reason) {
@@ -56,4 +56,4 @@ bool LoadSoftParm(Module &module, const std::uint8_t *block, std::size_t size, s
     return true;
 }
 
-}  // namespace emu
+}  // namespace qarn::emu

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#include "devlink/adc_pars.h"
 #include "emulator/dac.h"
-#include "wrapper/qarn_wrapper.h"
 
-namespace emu {
+namespace qarn::emu {
 
 constexpr std::size_t kMemoryBytes = 256;
 constexpr std::size_t kNameBytes = 32;  // with the terminating NUL
@@ -36,4 +36,4 @@ void ResetModule(Module &module, std::string name, std::uint8_t externalInputs, 
 // in force gets that channel table at that rate, no delay and no start condition.
 bool LoadSoftParm(Module &module, const std::uint8_t *block, std::size_t size, std::string *why);
 
-}  // namespace emu
+}  // namespace qarn::emu

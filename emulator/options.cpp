@@ -4,7 +4,7 @@
 
 #include "emulator/text.h"
 
-namespace emu {
+namespace qarn::emu {
 namespace {
 
 bool Refuse(std::string *why, std::string reason) {
@@ -135,4 +135,4 @@ std::string UsageText() {
     return text;
 }
 
-}  // namespace emu
+}  // namespace qarn::emu

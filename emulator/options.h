@@ -9,7 +9,7 @@
 #include "emulator/faults.h"
 #include "emulator/signals.h"
 
-namespace emu {
+namespace qarn::emu {
 
 struct Options {
     std::string dir;  // empty: the default device directory
@@ -33,4 +33,4 @@ std::string UsageText();
 // The name the module reports: the last name fault, else --name.
 std::string ReportedName(const Options &options);
 
-}  // namespace emu
+}  // namespace qarn::emu

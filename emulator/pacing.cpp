@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace emu {
+namespace qarn::emu {
 
 std::int64_t FrameGrid::SampleTick(std::uint64_t index) const {
     auto frame = static_cast<std::int64_t>(index / entries);
@@ -28,4 +28,4 @@ std::uint64_t SkipOverflow(std::uint64_t owed, std::uint64_t &delivered, std::ui
     return lost;
 }
 
-}  // namespace emu
+}  // namespace qarn::emu

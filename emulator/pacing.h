@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace emu {
+namespace qarn::emu {
 
 constexpr std::int64_t kClockHz = 24'000'000;
 // Samples the module holds beyond the reads the host has queued.
@@ -40,4 +40,4 @@ struct FrameGrid {
 std::uint64_t SkipOverflow(std::uint64_t owed, std::uint64_t &delivered, std::uint64_t capacity,
                            std::uint64_t frame);
 
-}  // namespace emu
+}  // namespace qarn::emu

@@ -1,32 +1,32 @@
 // What each message of the link asks of the module, with the faults that apply to it.
 #include <cinttypes>
 
+#include "devlink/completion_status.h"
 #include "emulator/byte_stream.h"
 #include "emulator/clock.h"
 #include "emulator/commands.h"
 #include "emulator/server.h"
 #include "emulator/text.h"
-#include "platform/kernel/kernel.h"
 
-namespace emu {
+namespace qarn::emu {
 namespace {
 
 constexpr std::size_t kTracedBytes = 4096;
 
 }  // namespace
 
-void Server::Dispatch(Connection &c, const devlink::Header &h,
+void Server::Dispatch(Connection &c, const qarn::devlink::Header &h,
                       std::span<const std::uint8_t> payload) {
-    switch (static_cast<devlink::MessageType>(h.type)) {
-        case devlink::MessageType::Control:
+    switch (static_cast<qarn::devlink::MessageType>(h.type)) {
+        case qarn::devlink::MessageType::Control:
             return OnControl(c, h, payload);
-        case devlink::MessageType::Read:
+        case qarn::devlink::MessageType::Read:
             return OnRead(c, h);
-        case devlink::MessageType::Write:
+        case qarn::devlink::MessageType::Write:
             return OnWrite(c, h, payload);
-        case devlink::MessageType::Cancel:
+        case qarn::devlink::MessageType::Cancel:
             return OnCancel(c);
-        case devlink::MessageType::Completion:
+        case qarn::devlink::MessageType::Completion:
             break;
     }
     std::fprintf(stderr, "qarn_emulator: connection %u dropped: a completion from the host\n",
@@ -34,7 +34,7 @@ void Server::Dispatch(Connection &c, const devlink::Header &h,
     Close(c);
 }
 
-void Server::OnControl(Connection &c, const devlink::Header &h,
+void Server::OnControl(Connection &c, const qarn::devlink::Header &h,
                        std::span<const std::uint8_t> payload) {
     const std::int64_t now = MonotonicNs();
     const auto in = payload.first(h.b);
@@ -51,7 +51,7 @@ void Server::OnControl(Connection &c, const devlink::Header &h,
     if (fault && device_.trace.on())
         device_.trace.Line("FAULT %s c=%u id=%u", FaultKindName(fault->kind), c.id, h.id);
     if (fault && fault->kind == FaultKind::Refuse)
-        return Complete(c, h.id, Kind::Control, ERROR_GEN_FAILURE, 0, {});
+        return Complete(c, h.id, Kind::Control, devlink::kStatusGenFailure, 0, {});
     if (fault && fault->kind == FaultKind::Stall) return c.stalled.push_back(h.id);
 
     ControlResult result;
@@ -60,7 +60,7 @@ void Server::OnControl(Connection &c, const devlink::Header &h,
     } else if (h.a == qarn::CTL_PIPE_RESET && in.empty() && out.empty()) {
         PipeReset(now);
     } else {
-        result.status = ERROR_INVALID_PARAMETER;
+        result.status = devlink::kStatusInvalidParameter;
     }
     if (!c.open) return;
     if (fault && fault->kind == FaultKind::Short && result.bytes > 0) {
@@ -71,11 +71,11 @@ void Server::OnControl(Connection &c, const devlink::Header &h,
            fault && fault->kind == FaultKind::Late ? fault->lateMs : 0, now);
 }
 
-void Server::OnRead(Connection &c, const devlink::Header &h) {
+void Server::OnRead(Connection &c, const qarn::devlink::Header &h) {
     const std::int64_t now = MonotonicNs();
     if (device_.trace.on()) device_.trace.Line("READ c=%u id=%u len=%u", c.id, h.id, h.a);
     if (h.a == 0 || h.a % 2 != 0)
-        return Complete(c, h.id, Kind::Read, ERROR_INVALID_PARAMETER, 0, {});
+        return Complete(c, h.id, Kind::Read, devlink::kStatusInvalidParameter, 0, {});
     if (faults_.DropDue(c.readsCompleted)) {
         if (device_.trace.on()) device_.trace.Line("EVENT drop c=%u", c.id);
         return Close(c);
@@ -84,7 +84,7 @@ void Server::OnRead(Connection &c, const devlink::Header &h) {
     if (fault && device_.trace.on())
         device_.trace.Line("FAULT %s c=%u id=%u", FaultKindName(fault->kind), c.id, h.id);
     if (fault && fault->kind == FaultKind::Refuse)
-        return Complete(c, h.id, Kind::Read, ERROR_GEN_FAILURE, 0, {});
+        return Complete(c, h.id, Kind::Read, devlink::kStatusGenFailure, 0, {});
     if (fault && fault->kind == FaultKind::Stall) return c.stalled.push_back(h.id);
     AdvanceDevice(device_, now);  // overflow is counted against the queue as it was
     PendingRead read;
@@ -96,7 +96,7 @@ void Server::OnRead(Connection &c, const devlink::Header &h) {
     device_.pipe.Queue(read);
 }
 
-void Server::OnWrite(Connection &c, const devlink::Header &h,
+void Server::OnWrite(Connection &c, const qarn::devlink::Header &h,
                      std::span<const std::uint8_t> payload) {
     const std::int64_t now = MonotonicNs();
     if (device_.trace.on())
@@ -106,7 +106,7 @@ void Server::OnWrite(Connection &c, const devlink::Header &h,
     if (fault && device_.trace.on())
         device_.trace.Line("FAULT %s c=%u id=%u", FaultKindName(fault->kind), c.id, h.id);
     if (fault && fault->kind == FaultKind::Refuse)
-        return Complete(c, h.id, Kind::Write, ERROR_GEN_FAILURE, 0, {});
+        return Complete(c, h.id, Kind::Write, devlink::kStatusGenFailure, 0, {});
     if (fault && fault->kind == FaultKind::Stall) return c.stalled.push_back(h.id);
     // A short write: the module took only the first half.
     const auto taken = payload.first(fault && fault->kind == FaultKind::Short ? payload.size() / 2
@@ -117,7 +117,7 @@ void Server::OnWrite(Connection &c, const devlink::Header &h,
     } else if (device_.trace.on()) {
         device_.trace.Line("IGNORED c=%u id=%u len=%zu", c.id, h.id, taken.size());
     }
-    Finish(c, h.id, Kind::Write, ERROR_SUCCESS, static_cast<std::uint32_t>(taken.size()), {},
+    Finish(c, h.id, Kind::Write, devlink::kStatusSuccess, static_cast<std::uint32_t>(taken.size()), {},
            fault && fault->kind == FaultKind::Late ? fault->lateMs : 0, now);
 }
 
@@ -134,7 +134,7 @@ void Server::PipeReset(std::int64_t nowNs) {
     for (const PendingRead &r : device_.pipe.TakeAll()) {
         auto it = connections_.find(r.conn);
         if (it != connections_.end() && it->second.open)
-            Complete(it->second, r.id, Kind::Read, ERROR_OPERATION_ABORTED, 0, {});
+            Complete(it->second, r.id, Kind::Read, devlink::kStatusOperationAborted, 0, {});
     }
 }
 
@@ -162,7 +162,7 @@ void Server::Complete(Connection &c, std::uint32_t id, Kind kind, std::uint32_t 
             device_.trace.Line("DONE c=%u id=%u status=%u bytes=%u", c.id, id, status, bytes);
     }
     if (!Send(c, id, status, bytes, data)) return Close(c);
-    if (kind != Kind::Read || status != ERROR_SUCCESS) return;
+    if (kind != Kind::Read || status != devlink::kStatusSuccess) return;
     ++c.readsCompleted;
     if (faults_.DropDue(c.readsCompleted)) {
         if (device_.trace.on()) device_.trace.Line("EVENT drop c=%u", c.id);
@@ -170,4 +170,4 @@ void Server::Complete(Connection &c, std::uint32_t id, Kind kind, std::uint32_t 
     }
 }
 
-}  // namespace emu
+}  // namespace qarn::emu

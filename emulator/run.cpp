@@ -7,14 +7,15 @@
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+#include "devlink/device_dir.h"
+#include "devlink/device_link.h"
 #include "emulator/clock.h"
 #include "emulator/device.h"
 #include "emulator/device_object.h"
 #include "emulator/options.h"
 #include "emulator/server.h"
-#include "platform/kernel/device_link.h"
 
-namespace emu {
+namespace qarn::emu {
 namespace {
 
 int Fail(const std::string &why) {
@@ -48,7 +49,7 @@ int RunEmulator(const std::vector<std::string> &args) {
         case ParseResult::Run:
             break;
     }
-    const std::string dir = options.dir.empty() ? devlink::DeviceDirectory() : options.dir;
+    const std::string dir = options.dir.empty() ? qarn::devlink::DeviceDirectory() : options.dir;
     Trace trace;
     if (!options.tracePath.empty() && !trace.Open(options.tracePath, &why)) return Fail(why);
     const int signals = StopSignals();
@@ -67,4 +68,4 @@ int RunEmulator(const std::vector<std::string> &args) {
     return served ? 0 : Fail(why);
 }
 
-}  // namespace emu
+}  // namespace qarn::emu

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-namespace emu {
+namespace qarn::emu {
 
 int RunEmulator(const std::vector<std::string> &args);
 
-}  // namespace emu
+}  // namespace qarn::emu

@@ -5,7 +5,7 @@
 
 #include "emulator/adc_pars.h"
 
-namespace emu {
+namespace qarn::emu {
 
 Sampler::Sampler(std::array<Signal, kChannels> signals, const DacHistory &dac, std::int64_t epochNs)
     : signals_(std::move(signals)), dac_(dac), epochNs_(epochNs) {
@@ -23,4 +23,4 @@ std::int16_t Sampler::Code(std::uint16_t word, double ns, std::uint64_t frame,
                          RangeOf(word));
 }
 
-}  // namespace emu
+}  // namespace qarn::emu

@@ -7,7 +7,7 @@
 #include "emulator/dac.h"
 #include "emulator/signals.h"
 
-namespace emu {
+namespace qarn::emu {
 
 class Sampler {
   public:
@@ -30,4 +30,4 @@ class Sampler {
     std::int64_t epochNs_;
 };
 
-}  // namespace emu
+}  // namespace qarn::emu

@@ -12,7 +12,7 @@
 
 #include "emulator/clock.h"
 
-namespace emu {
+namespace qarn::emu {
 namespace {
 
 constexpr std::size_t kReceivePerWake = 1024 * 1024;  // then let the others have a turn
@@ -96,18 +96,18 @@ void Server::Receive(Connection &c) {
         taken += static_cast<std::size_t>(n);
     }
     std::size_t at = 0;
-    while (c.open && c.inbox.size() - at >= devlink::kHeaderSize) {
-        devlink::Header h;
+    while (c.open && c.inbox.size() - at >= qarn::devlink::kHeaderSize) {
+        qarn::devlink::Header h;
         std::string why;
-        if (!devlink::DecodeHeader(c.inbox.data() + at, h, &why)) {
+        if (!qarn::devlink::DecodeHeader(c.inbox.data() + at, h, &why)) {
             std::fprintf(stderr, "qarn_emulator: connection %u dropped: %s\n", c.id, why.c_str());
             Close(c);
             return;
         }
-        if (c.inbox.size() - at - devlink::kHeaderSize < h.length) break;
-        const std::uint8_t *payload = c.inbox.data() + at + devlink::kHeaderSize;
+        if (c.inbox.size() - at - qarn::devlink::kHeaderSize < h.length) break;
+        const std::uint8_t *payload = c.inbox.data() + at + qarn::devlink::kHeaderSize;
         Dispatch(c, h, {payload, h.length});
-        at += devlink::kHeaderSize + h.length;
+        at += qarn::devlink::kHeaderSize + h.length;
     }
     if (c.open) c.inbox.erase(c.inbox.begin(), c.inbox.begin() + static_cast<std::ptrdiff_t>(at));
 }
@@ -161,14 +161,14 @@ std::optional<std::int64_t> Server::WakeNs(std::int64_t nowNs) const {
 
 bool Server::Send(Connection &c, std::uint32_t id, std::uint32_t status, std::uint32_t bytes,
                   std::span<const std::uint8_t> data) {
-    devlink::Header h;
-    h.type = static_cast<std::uint16_t>(devlink::MessageType::Completion);
+    qarn::devlink::Header h;
+    h.type = static_cast<std::uint16_t>(qarn::devlink::MessageType::Completion);
     h.id = id;
     h.a = status;
     h.b = bytes;
     h.length = static_cast<std::uint32_t>(data.size());
-    std::uint8_t header[devlink::kHeaderSize];
-    devlink::EncodeHeader(h, header);
+    std::uint8_t header[qarn::devlink::kHeaderSize];
+    qarn::devlink::EncodeHeader(h, header);
     iovec parts[2] = {{header, sizeof header},
                       {const_cast<std::uint8_t *>(data.data()), data.size()}};
     msghdr message{};
@@ -195,4 +195,4 @@ bool Server::Send(Connection &c, std::uint32_t id, std::uint32_t status, std::ui
     return true;
 }
 
-}  // namespace emu
+}  // namespace qarn::emu

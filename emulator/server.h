@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "devlink/device_link.h"
 #include "emulator/device.h"
 #include "emulator/faults.h"
-#include "platform/kernel/device_link.h"
 
-namespace emu {
+namespace qarn::emu {
 
 class Server {
   public:
@@ -54,10 +54,10 @@ class Server {
               std::span<const std::uint8_t> data);
 
     // requests.cpp: what each message asks for.
-    void Dispatch(Connection &c, const devlink::Header &h, std::span<const std::uint8_t> payload);
-    void OnControl(Connection &c, const devlink::Header &h, std::span<const std::uint8_t> payload);
-    void OnRead(Connection &c, const devlink::Header &h);
-    void OnWrite(Connection &c, const devlink::Header &h, std::span<const std::uint8_t> payload);
+    void Dispatch(Connection &c, const qarn::devlink::Header &h, std::span<const std::uint8_t> payload);
+    void OnControl(Connection &c, const qarn::devlink::Header &h, std::span<const std::uint8_t> payload);
+    void OnRead(Connection &c, const qarn::devlink::Header &h);
+    void OnWrite(Connection &c, const qarn::devlink::Header &h, std::span<const std::uint8_t> payload);
     void OnCancel(Connection &c);
     void PipeReset(std::int64_t nowNs);
     // Sends now, or later under a late fault.
@@ -77,4 +77,4 @@ class Server {
     std::uint32_t nextConnection_ = 1;
 };
 
-}  // namespace emu
+}  // namespace qarn::emu

@@ -4,9 +4,10 @@
 #include <cmath>
 #include <numbers>
 
+#include "devlink/module_facts.h"
 #include "emulator/text.h"
 
-namespace emu {
+namespace qarn::emu {
 namespace {
 
 constexpr std::size_t kMaxTerms = 16;
@@ -127,7 +128,7 @@ Signal DefaultSignal(int channel) {
 }
 
 std::int16_t CodeFromVolts(double volts, int range) {
-    double code = std::round(volts / kRangeVolts[static_cast<std::size_t>(range & 3)] * 2048.0);
+    double code = std::round(volts / kRangeVolts[static_cast<std::size_t>(range & 3)] * kFullScaleCodes);
     if (!(code > -2048.0)) return -2048;  // also NaN
     if (code > 2047.0) return 2047;
     return static_cast<std::int16_t>(code);
@@ -181,4 +182,4 @@ bool UsesDac(const Signal &signal) {
     return false;
 }
 
-}  // namespace emu
+}  // namespace qarn::emu

@@ -8,10 +8,11 @@
 #include <string_view>
 #include <vector>
 
-namespace emu {
+#include "devlink/module_facts.h"
+
+namespace qarn::emu {
 
 constexpr int kChannels = 8;
-constexpr std::array<double, 4> kRangeVolts = {5.0, 1.6, 0.5, 0.16};
 
 enum class TermKind { Dc, Sine, Square, Triangle, Noise, Dac };
 
@@ -53,4 +54,4 @@ double SignalVolts(const Signal &signal, int channel, double seconds, double dac
 
 bool UsesDac(const Signal &signal);
 
-}  // namespace emu
+}  // namespace qarn::emu

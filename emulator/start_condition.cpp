@@ -1,6 +1,6 @@
 #include "emulator/start_condition.h"
 
-namespace emu {
+namespace qarn::emu {
 
 bool DigitalCondition::Met(std::uint8_t inputs) const {
     return mode == 0 ? (inputs & mask) == mask : (inputs & mask) == 0;
@@ -22,4 +22,4 @@ AnalogCondition AnalogConditionOf(const ADC_PARS_QARN &pars) {
             pars.SynchroAdPorog};
 }
 
-}  // namespace emu
+}  // namespace qarn::emu

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "wrapper/qarn_wrapper.h"
+#include "devlink/adc_pars.h"
 
-namespace emu {
+namespace qarn::emu {
 
 // InputMode 1: mode 0 waits for every masked line high, mode 1 for every masked line low.
 struct DigitalCondition {
@@ -28,4 +28,4 @@ struct AnalogCondition {
 DigitalCondition DigitalConditionOf(const ADC_PARS_QARN &pars);
 AnalogCondition AnalogConditionOf(const ADC_PARS_QARN &pars);
 
-}  // namespace emu
+}  // namespace qarn::emu

@@ -5,7 +5,7 @@
 
 #include "emulator/adc_pars.h"
 
-namespace emu {
+namespace qarn::emu {
 namespace {
 
 constexpr std::int64_t kCheckEveryNs = 1'000'000;
@@ -158,4 +158,4 @@ bool Stream::ScanAnalog(std::int64_t nowNs) {
     return false;
 }
 
-}  // namespace emu
+}  // namespace qarn::emu

@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <optional>
 
+#include "devlink/adc_pars.h"
 #include "emulator/pacing.h"
 #include "emulator/sampler.h"
 #include "emulator/start_condition.h"
-#include "wrapper/qarn_wrapper.h"
 
-namespace emu {
+namespace qarn::emu {
 
 enum class StreamState { Idle, Armed, Running, Stopped };
 
@@ -74,4 +74,4 @@ class Stream {
     std::uint64_t lostTotal_ = 0;
 };
 
-}  // namespace emu
+}  // namespace qarn::emu

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-namespace emu {
+namespace qarn::emu {
 
 bool ParseUnsigned(std::string_view text, std::uint64_t max, std::uint64_t &value) {
     int base = 10;
@@ -50,4 +50,4 @@ std::string Hex(std::span<const std::uint8_t> bytes, std::size_t limit) {
     return out;
 }
 
-}  // namespace emu
+}  // namespace qarn::emu

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace emu {
+namespace qarn::emu {
 
 // Decimal, or hexadecimal after "0x"; the whole text, no sign, at most `max`.
 bool ParseUnsigned(std::string_view text, std::uint64_t max, std::uint64_t &value);
@@ -22,4 +22,4 @@ std::vector<std::string_view> Split(std::string_view text, char separator);
 // Uppercase hex pairs without separators, of at most `limit` bytes.
 std::string Hex(std::span<const std::uint8_t> bytes, std::size_t limit = SIZE_MAX);
 
-}  // namespace emu
+}  // namespace qarn::emu

@@ -4,7 +4,7 @@
 #include <cstdarg>
 #include <cstring>
 
-namespace emu {
+namespace qarn::emu {
 
 Trace::~Trace() {
     if (file_ != nullptr) std::fclose(file_);
@@ -27,4 +27,4 @@ void Trace::Line(const char *format, ...) {
     std::fflush(file_);
 }
 
-}  // namespace emu
+}  // namespace qarn::emu

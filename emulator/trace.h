@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-namespace emu {
+namespace qarn::emu {
 
 class Trace {
   public:
@@ -23,4 +23,4 @@ class Trace {
     std::FILE *file_ = nullptr;
 };
 
-}  // namespace emu
+}  // namespace qarn::emu

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/shared_state.h"
-#include "storage/data_format.h"
+#include "formats/data_format.h"
+#include "state/shared_state.h"
 
 namespace {
 

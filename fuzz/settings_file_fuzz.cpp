@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "app/shared_state.h"
-#include "storage/settings_layout.h"
+#include "formats/capacities.h"
+#include "formats/settings_format.h"
 
 namespace {
 
@@ -17,13 +17,17 @@ bool InRange(int v, int low, int high) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    ParseSettings(data, size);
-    bool ok = InRange(GraphType, 0, 2) && InRange(ChannelAd, 0, 7) && InRange(SoftChannel, 0, 7) &&
-              InRange(SynchroAdChannel, 0, 7) && InRange(ChannelGain, 0, 3) &&
-              InRange(SynchroAdGain, 0, 3) && InRange(NPoints, 1, kDataDoubleCapacity) &&
-              std::isfinite(RatekHz) && RatekHz > 0.0 && std::isfinite(InterKadrDelay) &&
-              std::isfinite(SynchroAdPorog);
-    for (int gain : ChannelArrayGain) ok = ok && InRange(gain, 0, 3);
+    // The program's start values, which a field the bytes do not hold keeps.
+    SettingsRecord r;
+    r.NPoints = 1000;
+    r.RatekHz = 120.0;
+    ParseSettings(data, size, r);
+    bool ok = InRange(r.GraphType, 0, 2) && InRange(r.ChannelAd, 0, 7) &&
+              InRange(r.SoftChannel, 0, 7) && InRange(r.SynchroAdChannel, 0, 7) &&
+              InRange(r.ChannelGain, 0, 3) && InRange(r.SynchroAdGain, 0, 3) &&
+              InRange(r.NPoints, 1, kDataDoubleCapacity) && std::isfinite(r.RatekHz) &&
+              r.RatekHz > 0.0 && std::isfinite(r.InterKadrDelay) && std::isfinite(r.SynchroAdPorog);
+    for (int gain : r.ChannelArrayGain) ok = ok && InRange(gain, 0, 3);
     if (!ok) std::abort();
     return 0;
 }

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "app/shared_state.h"
+#include "devlink/module_facts.h"
+#include "state/shared_state.h"
 
 namespace {
 
-constexpr WORD kSlotCount = 128;
 constexpr const char *kExpectedName = "Qarn";
 
 bool NameIsExpected() { return std::strcmp(ModuleName, kExpectedName) == 0; }
@@ -20,7 +20,7 @@ int InitQarn() {
     if (pModule == nullptr) return 1;
 
     bool opened = false;
-    for (WORD slot = 0; slot < kSlotCount && !opened; ++slot)
+    for (WORD slot = 0; slot < qarn::kSlotCount && !opened; ++slot)
         opened = WQarnOpenOrvDevice(pModule, slot) != 0;
     if (!opened) return 1;
 

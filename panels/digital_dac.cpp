@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstdint>
 
-#include "app/shared_state.h"
-#include "display/failure_text.h"
-#include "display/main_panel_controls.h"
-#include "display/status_leds.h"
 #include "platform/ui/ui.h"
+#include "state/failure_text.h"
+#include "state/main_panel_controls.h"
+#include "state/shared_state.h"
+#include "state/status_leds.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "panels/synchro.h"
 
-#include "app/shared_state.h"
-#include "display/main_panel_controls.h"
-#include "display/status_leds.h"
 #include "platform/ui/ui.h"
+#include "state/main_panel_controls.h"
+#include "state/shared_state.h"
+#include "state/status_leds.h"
 
 int SynchroPanelHandle = 0;
 

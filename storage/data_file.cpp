@@ -6,15 +6,15 @@
 
 #include <unistd.h>
 
-#include "app/shared_state.h"
-#include "display/draw.h"
-#include "display/status_leds.h"
+#include "display/draw_ctrl.h"
+#include "display/graph_screen.h"
+#include "formats/data_file_write.h"
+#include "formats/data_format.h"
+#include "formats/file_error.h"
+#include "formats/file_read.h"
 #include "platform/ui/ui.h"
-#include "storage/atomic_file.h"
-#include "storage/data_format.h"
-#include "storage/file_error.h"
-#include "storage/file_read.h"
-#include "storage/little_endian.h"
+#include "state/shared_state.h"
+#include "state/status_leds.h"
 
 namespace {
 
@@ -60,17 +60,6 @@ void PublishBlock(const DataBlockHeader &h) {
     DataRate = h.rate;
     std::copy(h.channelOn, h.channelOn + 8, DrawChanOn);
     std::copy(h.gain, h.gain + 8, DrawGain);
-}
-
-void WriteCodes(AtomicFile &file, std::size_t count) {
-    unsigned char chunk[8192];
-    constexpr std::size_t kPerChunk = sizeof chunk / 2;
-    for (std::size_t done = 0; done < count;) {
-        const std::size_t n = std::min(kPerChunk, count - done);
-        for (std::size_t i = 0; i < n; ++i) PutLe16(chunk + 2 * i, Data[done + i]);
-        AtomicFileWrite(file, chunk, 2, n);
-        done += n;
-    }
 }
 
 enum class ReadOutcome { Good, Unreadable, Damaged };
@@ -130,17 +119,11 @@ int SAVE_FILE_F(int, int, int event, void *, int, int) {
     if (RefusedWhileAcquiring()) return 0;
 
     const std::string failed = "Данные не сохранены в " + std::string(path) + ": ";
-    AtomicFile file;
-    if (!AtomicFileOpen(file, path)) {
-        Refuse(failed + FileErrorText(file.error), "Не могу открыть файл для записи");
-        return 0;
-    }
-    unsigned char head[kDataHeaderBytes];
-    EncodeDataHeader(block, head);
-    AtomicFileWrite(file, head, 1, sizeof head);
-    WriteCodes(file, BlockCodeCount(block));
-    if (!AtomicFileCommit(file)) {
-        Refuse(failed + FileErrorText(file.error), "Ошибка записи файла");
+    int error = 0;
+    bool opening = false;
+    if (!WriteDataFile(path, block, Data, &error, &opening)) {
+        Refuse(failed + FileErrorText(error),
+               opening ? "Не могу открыть файл для записи" : "Ошибка записи файла");
         return 0;
     }
     ShowStatus(("Данные сохранены в " + std::string(path)).c_str());

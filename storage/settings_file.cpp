@@ -3,28 +3,16 @@
 #include <cerrno>
 #include <string>
 
-#include "app/shared_state.h"
-#include "display/status_leds.h"
+#include "formats/atomic_file.h"
+#include "formats/file_error.h"
+#include "formats/file_read.h"
+#include "formats/settings_format.h"
 #include "platform/ui/ui.h"
-#include "storage/atomic_file.h"
-#include "storage/file_error.h"
-#include "storage/file_read.h"
-#include "storage/little_endian.h"
-#include "storage/settings_layout.h"
+#include "state/shared_state.h"
+#include "state/status_leds.h"
+#include "storage/settings_state.h"
 
 namespace {
-
-void WriteField(AtomicFile &file, const SettingsField &field) {
-    unsigned char bytes[8 * 8];
-    const std::size_t width = field.width;
-    for (int e = 0; e < field.count; ++e) {
-        if (field.ints != nullptr)
-            PutLe32(bytes + e * width, field.ints[e]);
-        else
-            PutLeDouble(bytes + e * width, field.doubles[e]);
-    }
-    AtomicFileWrite(file, bytes, width, static_cast<std::size_t>(field.count));
-}
 
 // The status line says why, in the user's words, before the box is answered.
 void SaveFailed(const char *box, int error) {
@@ -41,7 +29,9 @@ void SaveParm() {
         SaveFailed("Can't open file for saving", file.error);
         return;
     }
-    for (const SettingsField &field : kSettingsFields) WriteField(file, field);
+    unsigned char bytes[kSettingsFileBytes];
+    EncodeSettings(CurrentSettings(), bytes);
+    AtomicFileWrite(file, bytes, 1, sizeof bytes);
     if (!AtomicFileCommit(file)) {
         SaveFailed("Can't write file for saving", file.error);
         return;
@@ -70,7 +60,9 @@ void LoadParm() {
         MessagePopup("ERROR", "Can't open file for reading");
         return;
     }
-    ParseSettings(bytes, static_cast<std::size_t>(got));
+    SettingsRecord record = CurrentSettings();
+    ParseSettings(bytes, static_cast<std::size_t>(got), record);
+    TakeSettings(record);
 }
 
 int SAVE_F(int, int, int event, void *, int, int) {

@@ -4,12 +4,13 @@
 #include <cstring>
 #include <limits>
 
+#include "devlink/module_facts.h"
 #include "wrapper/module_state.h"
 #include "wrapper/protocol.h"
 #include "wrapper/registry.h"
 
 using qarn::DeviceRequest;
-using qarnwrapper::FindInterface;
+using qarn::wrapper::FindInterface;
 
 namespace {
 
@@ -25,14 +26,14 @@ int Command(QarnModuleInterface *key, const DeviceRequest &request, void *stage,
     auto module = FindInterface(key);
     if (!module) return Fail(ERROR_INVALID_HANDLE);
     std::lock_guard command(module->commandLock);
-    if (!qarnwrapper::ReadyLink(*module)) return Fail(GetLastError());
+    if (!qarn::wrapper::ReadyLink(*module)) return Fail(GetLastError());
 
     HANDLE device;
     {
         std::lock_guard link(module->linkLock);
         device = module->command;
     }
-    const auto result = qarnwrapper::ControlRequest(device, request, stage, size);
+    const auto result = qarn::wrapper::ControlRequest(device, request, stage, size);
     if (result.ok) return 1;
     if (result.error == ERROR_DEVICE_NOT_CONNECTED) {
         std::lock_guard link(module->linkLock);
@@ -50,16 +51,16 @@ DeviceRequest ToModule(WORD code, WORD value = 0, WORD index = 0) {
 
 extern "C" {
 
-QarnModuleInterface *WQarnCreateInstance(void) { return qarnwrapper::AddInterface(); }
+QarnModuleInterface *WQarnCreateInstance(void) { return qarn::wrapper::AddInterface(); }
 
 int WQarnOpenOrvDevice(QarnModuleInterface *key, WORD virtualSlot) {
     auto module = FindInterface(key);
     if (!module) return Fail(ERROR_INVALID_HANDLE);
-    if (virtualSlot >= qarnwrapper::kSlotCount) return Fail(ERROR_INVALID_PARAMETER);
+    if (virtualSlot >= qarn::kSlotCount) return Fail(ERROR_INVALID_PARAMETER);
     std::lock_guard command(module->commandLock);
     std::lock_guard link(module->linkLock);
     if (module->released) return Fail(ERROR_INVALID_HANDLE);
-    return qarnwrapper::OpenLink(*module, virtualSlot) ? 1 : 0;
+    return qarn::wrapper::OpenLink(*module, virtualSlot) ? 1 : 0;
 }
 
 HANDLE WQarnGetModuleHandle(QarnModuleInterface *key) {
@@ -69,7 +70,7 @@ HANDLE WQarnGetModuleHandle(QarnModuleInterface *key) {
         return INVALID_HANDLE_VALUE;
     }
     std::lock_guard command(module->commandLock);
-    if (!qarnwrapper::ReadyLink(*module)) return INVALID_HANDLE_VALUE;
+    if (!qarn::wrapper::ReadyLink(*module)) return INVALID_HANDLE_VALUE;
     std::lock_guard link(module->linkLock);
     return module->data;
 }
@@ -84,11 +85,11 @@ int WQarnGetModuleName(QarnModuleInterface *key, char *name) {
 }
 
 int WQarnReleaseOrvDevice(QarnModuleInterface *key) {
-    auto module = qarnwrapper::RemoveInterface(key);
+    auto module = qarn::wrapper::RemoveInterface(key);
     if (!module) return Fail(ERROR_INVALID_HANDLE);
     std::lock_guard command(module->commandLock);
     std::lock_guard link(module->linkLock);
-    qarnwrapper::CloseLink(*module);
+    qarn::wrapper::CloseLink(*module);
     module->released = true;
     return 1;
 }

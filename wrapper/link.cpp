@@ -1,12 +1,13 @@
 #include <string>
 
+#include "devlink/module_facts.h"
 #include "wrapper/module_state.h"
 
-namespace qarnwrapper {
+namespace qarn::wrapper {
 namespace {
 
 HANDLE OpenConnection(int slot) {
-    const std::string path = "\\\\.\\OrvDevUsb" + std::to_string(slot);
+    const std::string path = qarn::kDeviceObjectPath + std::to_string(slot);
     return CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                        FILE_FLAG_OVERLAPPED, nullptr);
 }
@@ -59,4 +60,4 @@ bool ReadyLink(QarnModuleInterface &module) {
     return true;
 }
 
-}  // namespace qarnwrapper
+}  // namespace qarn::wrapper

@@ -20,10 +20,9 @@ struct QarnModuleInterface {
     bool released = false;
 };
 
-namespace qarnwrapper {
+namespace qarn::wrapper {
 
 // The device object of a slot, "\\.\OrvDevUsb<slot>".
-constexpr int kSlotCount = 128;
 
 // Opens both connections on the slot (linkLock held). False leaves none open.
 bool OpenLink(QarnModuleInterface &module, int slot);
@@ -33,4 +32,4 @@ void CloseLink(QarnModuleInterface &module);
 // (commandLock held, linkLock not). False when there is no usable link.
 bool ReadyLink(QarnModuleInterface &module);
 
-}  // namespace qarnwrapper
+}  // namespace qarn::wrapper

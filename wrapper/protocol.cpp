@@ -1,6 +1,6 @@
 #include "wrapper/protocol.h"
 
-namespace qarnwrapper {
+namespace qarn::wrapper {
 namespace {
 
 RequestResult Failed(DWORD error) { return {false, error}; }
@@ -44,4 +44,4 @@ RequestResult ControlRequest(HANDLE device, const qarn::DeviceRequest &request, 
     return result;
 }
 
-}  // namespace qarnwrapper
+}  // namespace qarn::wrapper

@@ -2,10 +2,10 @@
 // sent on the command connection and waited for with a time-out.
 #pragma once
 
+#include "devlink/module_commands.h"
 #include "platform/kernel/kernel.h"
-#include "wrapper/qarn_commands.h"
 
-namespace qarnwrapper {
+namespace qarn::wrapper {
 
 // A module that has not answered by then is taken as not answering at all.
 constexpr DWORD kCommandTimeoutMs = 1000;
@@ -22,4 +22,4 @@ struct RequestResult {
 RequestResult ControlRequest(HANDLE device, const qarn::DeviceRequest &request, void *stage,
                              DWORD size);
 
-}  // namespace qarnwrapper
+}  // namespace qarn::wrapper

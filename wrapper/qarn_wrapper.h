@@ -1,4 +1,5 @@
-// The module maker's library as the program sees it: 14 functions and two records.
+// The module maker's library as the program sees it: 14 functions and two records (the
+// ADC parameter block is the module's own, in the wire's devlink/adc_pars.h).
 // Every function returns nonzero for success and 0 for failure, also when the
 // interface is null, released, or has no module open.
 #pragma once
@@ -6,25 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "devlink/adc_pars.h"
 #include "platform/kernel/kernel.h"
 
 extern "C" {
-
-// The ADC parameter block: 296 bytes, little-endian, no gaps.
-struct ADC_PARS_QARN {
-    WORD ClkSource;
-    WORD EnableClkOutput;
-    WORD InputMode;          // 0 free run, 1 digital start condition, 3 analogue start condition
-    WORD SynchroAdType;      // analogue condition: 0 level, 1 crossing
-    WORD SynchroAdMode;      // analogue condition: 1 above / upward, 0 below / downward
-    WORD SynchroAdChannel;   // analogue: channel word; digital: the TTL mode
-    std::int16_t SynchroAdPorog;  // analogue: threshold code; digital: the TTL line mask
-    WORD ChannelsQuantity;   // entries of ControlTable in use
-    WORD ControlTable[128];  // channel words: channel + 64 * range index
-    double AdcRate;          // kHz
-    double InterKadrDelay;   // ms
-    double KadrRate;         // kHz, computed by the module
-};
 
 // The read request. Field order as the module maker gives it; the pointers are native.
 struct IO_REQUEST_ORVUSBAPI {
@@ -55,19 +41,6 @@ int WQarnTTL_OUT(QarnModuleInterface *module, WORD lines);
 
 }  // extern "C"
 
-static_assert(sizeof(ADC_PARS_QARN) == 296);
-static_assert(offsetof(ADC_PARS_QARN, ClkSource) == 0);
-static_assert(offsetof(ADC_PARS_QARN, EnableClkOutput) == 2);
-static_assert(offsetof(ADC_PARS_QARN, InputMode) == 4);
-static_assert(offsetof(ADC_PARS_QARN, SynchroAdType) == 6);
-static_assert(offsetof(ADC_PARS_QARN, SynchroAdMode) == 8);
-static_assert(offsetof(ADC_PARS_QARN, SynchroAdChannel) == 10);
-static_assert(offsetof(ADC_PARS_QARN, SynchroAdPorog) == 12);
-static_assert(offsetof(ADC_PARS_QARN, ChannelsQuantity) == 14);
-static_assert(offsetof(ADC_PARS_QARN, ControlTable) == 16);
-static_assert(offsetof(ADC_PARS_QARN, AdcRate) == 272);
-static_assert(offsetof(ADC_PARS_QARN, InterKadrDelay) == 280);
-static_assert(offsetof(ADC_PARS_QARN, KadrRate) == 288);
 
 static_assert(offsetof(IO_REQUEST_ORVUSBAPI, Buffer) < offsetof(IO_REQUEST_ORVUSBAPI, NumberOfWordsToPass));
 static_assert(offsetof(IO_REQUEST_ORVUSBAPI, NumberOfWordsToPass) < offsetof(IO_REQUEST_ORVUSBAPI, NumberOfWordsPassed));

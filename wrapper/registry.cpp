@@ -5,7 +5,7 @@
 #include <new>
 #include <unordered_map>
 
-namespace qarnwrapper {
+namespace qarn::wrapper {
 namespace {
 
 std::mutex registryLock;
@@ -50,4 +50,4 @@ std::shared_ptr<QarnModuleInterface> RemoveInterface(const QarnModuleInterface *
     return module;
 }
 
-}  // namespace qarnwrapper
+}  // namespace qarn::wrapper

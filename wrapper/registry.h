@@ -6,7 +6,7 @@
 
 #include "wrapper/module_state.h"
 
-namespace qarnwrapper {
+namespace qarn::wrapper {
 
 QarnModuleInterface *AddInterface();
 // The live interface behind the key, kept alive for the caller's call; null otherwise.
@@ -14,4 +14,4 @@ std::shared_ptr<QarnModuleInterface> FindInterface(const QarnModuleInterface *ke
 // Takes the interface out; later look-ups fail. Null when it was not live.
 std::shared_ptr<QarnModuleInterface> RemoveInterface(const QarnModuleInterface *key);
 
-}  // namespace qarnwrapper
+}  // namespace qarn::wrapper

@@ -8,7 +8,7 @@
 
 #include "platform/kernel/event.h"
 
-namespace kernel {
+namespace qarn::kernel {
 
 Device::Device(int fd) : fd_(fd) {
     pending_.reserve(8);
@@ -100,4 +100,4 @@ void Device::Close() {
         reader_.join();
 }
 
-}  // namespace kernel
+}  // namespace qarn::kernel

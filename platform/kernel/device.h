@@ -9,16 +9,16 @@
 #include <thread>
 #include <vector>
 
-#include "platform/kernel/device_link.h"
+#include "devlink/device_link.h"
 #include "platform/kernel/kernel_object.h"
 
-namespace kernel {
+namespace qarn::kernel {
 
 // One request as the caller issues it. For a control request `data` is the output
 // buffer and `input` the input bytes; for a read `data` receives the bytes; for a
 // write `data` holds them.
 struct Request {
-    devlink::MessageType type = devlink::MessageType::Read;
+    qarn::devlink::MessageType type = qarn::devlink::MessageType::Read;
     DWORD code = 0;
     const void *input = nullptr;
     DWORD inputSize = 0;
@@ -44,7 +44,7 @@ class Device final : public KernelObject {
   private:
     struct Pending {
         std::uint32_t id;
-        devlink::MessageType type;
+        qarn::devlink::MessageType type;
         void *buffer;         // where the completion's payload goes
         std::uint32_t limit;  // the most the completion may report
         OVERLAPPED *overlapped;
@@ -63,7 +63,7 @@ class Device final : public KernelObject {
     void Vanish();
     void ReadCompletions();
     bool Buffered(std::size_t size);
-    bool Deliver(const devlink::Header &header, const std::uint8_t *payload);
+    bool Deliver(const qarn::devlink::Header &header, const std::uint8_t *payload);
 
     // Shut down on close, but closed only by the destructor: a request still running
     // on another thread must never send on a descriptor number reused meanwhile.
@@ -88,4 +88,4 @@ class Device final : public KernelObject {
     std::size_t end_ = 0;
 };
 
-}  // namespace kernel
+}  // namespace qarn::kernel

@@ -3,8 +3,8 @@
 
 namespace {
 
-std::shared_ptr<kernel::Device> DeviceOf(HANDLE handle) {
-    auto device = kernel::Lookup<kernel::Device>(handle);
+std::shared_ptr<qarn::kernel::Device> DeviceOf(HANDLE handle) {
+    auto device = qarn::kernel::Lookup<qarn::kernel::Device>(handle);
     if (!device) SetLastError(ERROR_INVALID_HANDLE);
     return device;
 }
@@ -16,8 +16,8 @@ BOOL DeviceIoControl(HANDLE device, DWORD controlCode, LPVOID inBuffer, DWORD in
                      LPOVERLAPPED overlapped) {
     auto found = DeviceOf(device);
     if (!found) return FALSE;
-    kernel::Request request;
-    request.type = devlink::MessageType::Control;
+    qarn::kernel::Request request;
+    request.type = qarn::devlink::MessageType::Control;
     request.code = controlCode;
     request.input = inBuffer;
     request.inputSize = inSize;
@@ -30,8 +30,8 @@ BOOL ReadFile(HANDLE device, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead
               LPOVERLAPPED overlapped) {
     auto found = DeviceOf(device);
     if (!found) return FALSE;
-    kernel::Request request;
-    request.type = devlink::MessageType::Read;
+    qarn::kernel::Request request;
+    request.type = qarn::devlink::MessageType::Read;
     request.data = buffer;
     request.dataSize = bytesToRead;
     return found->Submit(request, bytesRead, overlapped);
@@ -41,8 +41,8 @@ BOOL WriteFile(HANDLE device, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesW
                LPOVERLAPPED overlapped) {
     auto found = DeviceOf(device);
     if (!found) return FALSE;
-    kernel::Request request;
-    request.type = devlink::MessageType::Write;
+    qarn::kernel::Request request;
+    request.type = qarn::devlink::MessageType::Write;
     // Only sent, never written: the request is on the link before WriteFile returns.
     request.data = const_cast<void *>(buffer);
     request.dataSize = bytesToWrite;

@@ -7,10 +7,11 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "devlink/device_dir.h"
+#include "devlink/peer_cred.h"
 #include "platform/kernel/device.h"
-#include "platform/kernel/peer_cred.h"
 
-namespace kernel {
+namespace qarn::kernel {
 namespace {
 
 constexpr std::string_view kDevicePrefix = "\\\\.\\";
@@ -61,7 +62,7 @@ int Connect(const std::string &path, DWORD *error) {
         ::close(fd);
         return -1;
     }
-    if (!devlink::PeerIsSameUser(fd, nullptr)) {
+    if (!qarn::devlink::PeerIsSameUser(fd, nullptr)) {
         *error = ERROR_ACCESS_DENIED;
         ::close(fd);
         return -1;
@@ -70,19 +71,19 @@ int Connect(const std::string &path, DWORD *error) {
 }
 
 }  // namespace
-}  // namespace kernel
+}  // namespace qarn::kernel
 
 HANDLE CreateFileA(LPCSTR fileName, DWORD, DWORD, LPVOID, DWORD, DWORD, HANDLE) {
-    using namespace kernel;
+    using namespace qarn::kernel;
     if (fileName == nullptr) return Fail(ERROR_INVALID_PARAMETER);
     const std::string_view path(fileName);
     if (!path.starts_with(kDevicePrefix)) return Fail(ERROR_FILE_NOT_FOUND);
     const std::string name(path.substr(kDevicePrefix.size()));
-    if (!devlink::ValidDeviceName(name)) return Fail(ERROR_FILE_NOT_FOUND);
+    if (!qarn::devlink::ValidDeviceName(name)) return Fail(ERROR_FILE_NOT_FOUND);
 
-    const std::string dir = devlink::DeviceDirectory();
-    if (!devlink::EnsureDeviceDirectory(dir, nullptr)) return Fail(ERROR_ACCESS_DENIED);
-    const std::string socketPath = devlink::SocketPath(dir, name);
+    const std::string dir = qarn::devlink::DeviceDirectory();
+    if (!qarn::devlink::EnsureDeviceDirectory(dir, nullptr)) return Fail(ERROR_ACCESS_DENIED);
+    const std::string socketPath = qarn::devlink::SocketPath(dir, name);
     if (socketPath.empty()) return Fail(ERROR_BAD_PATHNAME);
 
     DWORD error = ERROR_SUCCESS;

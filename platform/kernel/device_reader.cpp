@@ -8,7 +8,7 @@
 
 #include "platform/kernel/device.h"
 
-namespace kernel {
+namespace qarn::kernel {
 namespace {
 
 // Room for a few streamed blocks, so that one receive usually takes whatever the peer
@@ -19,14 +19,14 @@ constexpr std::size_t kInboxSize = 128 * 1024;
 
 void Device::ReadCompletions() {
     for (;;) {
-        if (!Buffered(devlink::kHeaderSize)) break;
-        devlink::Header header;
-        if (!devlink::DecodeHeader(inbox_.get() + begin_, header, nullptr) ||
-            header.type != static_cast<std::uint16_t>(devlink::MessageType::Completion))
+        if (!Buffered(qarn::devlink::kHeaderSize)) break;
+        qarn::devlink::Header header;
+        if (!qarn::devlink::DecodeHeader(inbox_.get() + begin_, header, nullptr) ||
+            header.type != static_cast<std::uint16_t>(qarn::devlink::MessageType::Completion))
             break;
-        const std::size_t size = devlink::kHeaderSize + header.length;
+        const std::size_t size = qarn::devlink::kHeaderSize + header.length;
         if (!Buffered(size)) break;
-        if (!Deliver(header, inbox_.get() + begin_ + devlink::kHeaderSize)) break;
+        if (!Deliver(header, inbox_.get() + begin_ + qarn::devlink::kHeaderSize)) break;
         begin_ += size;
     }
     Vanish();
@@ -60,13 +60,13 @@ bool Device::Buffered(std::size_t size) {
     return true;
 }
 
-bool Device::Deliver(const devlink::Header &header, const std::uint8_t *payload) {
+bool Device::Deliver(const qarn::devlink::Header &header, const std::uint8_t *payload) {
     std::lock_guard lock(mutex_);
     Pending *pending = Find(header.id);
     // Cancelled or closed since: the completion is late and goes nowhere.
     if (pending == nullptr) return true;
-    if (!devlink::CompletionFits(header, pending->limit, nullptr)) return false;
-    if (pending->type == devlink::MessageType::Write && header.length != 0) return false;
+    if (!qarn::devlink::CompletionFits(header, pending->limit, nullptr)) return false;
+    if (pending->type == qarn::devlink::MessageType::Write && header.length != 0) return false;
     Finish(*pending, header.a, header.b, payload, header.length);
     *pending = pending_.back();
     pending_.pop_back();
@@ -74,4 +74,4 @@ bool Device::Deliver(const devlink::Header &header, const std::uint8_t *payload)
     return true;
 }
 
-}  // namespace kernel
+}  // namespace qarn::kernel

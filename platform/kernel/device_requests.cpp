@@ -4,10 +4,10 @@
 #include "platform/kernel/device.h"
 #include "platform/kernel/socket_io.h"
 
-namespace kernel {
+namespace qarn::kernel {
 namespace {
 
-using devlink::MessageType;
+using qarn::devlink::MessageType;
 
 ULONG_PTR StatusOf(OVERLAPPED *ov) {
     return std::atomic_ref<ULONG_PTR>(ov->Internal).load(std::memory_order_acquire);
@@ -37,7 +37,7 @@ BOOL Device::Submit(const Request &request, LPDWORD bytes, OVERLAPPED *overlappe
     if ((request.input == nullptr && request.inputSize > 0) ||
         (request.data == nullptr && request.dataSize > 0))
         return Fail(ERROR_INVALID_PARAMETER);
-    if (PayloadSize(request) > devlink::kMaxPayload || request.dataSize > devlink::kMaxPayload)
+    if (PayloadSize(request) > qarn::devlink::kMaxPayload || request.dataSize > qarn::devlink::kMaxPayload)
         return Fail(ERROR_INVALID_PARAMETER);
 
     OVERLAPPED own{};
@@ -94,7 +94,7 @@ BOOL Device::Result(OVERLAPPED *overlapped, LPDWORD bytes, BOOL wait) {
 }
 
 bool Device::Send(const Request &request, std::uint32_t id) {
-    devlink::Header header;
+    qarn::devlink::Header header;
     header.type = static_cast<std::uint16_t>(request.type);
     header.id = id;
     iovec pieces[3];
@@ -119,20 +119,20 @@ bool Device::Send(const Request &request, std::uint32_t id) {
         default:
             return false;
     }
-    std::uint8_t raw[devlink::kHeaderSize];
-    devlink::EncodeHeader(header, raw);
+    std::uint8_t raw[qarn::devlink::kHeaderSize];
+    qarn::devlink::EncodeHeader(header, raw);
     pieces[0] = {raw, sizeof raw};
     return SendAll(fd_, pieces, count);
 }
 
 bool Device::SendCancel() {
-    devlink::Header header;
+    qarn::devlink::Header header;
     header.type = static_cast<std::uint16_t>(MessageType::Cancel);
-    std::uint8_t raw[devlink::kHeaderSize];
-    devlink::EncodeHeader(header, raw);
+    std::uint8_t raw[qarn::devlink::kHeaderSize];
+    qarn::devlink::EncodeHeader(header, raw);
     iovec piece{raw, sizeof raw};
     std::lock_guard lock(sendMutex_);
     return SendAll(fd_, &piece, 1);
 }
 
-}  // namespace kernel
+}  // namespace qarn::kernel

@@ -6,7 +6,7 @@
 
 #include "platform/kernel/kernel_object.h"
 
-namespace kernel {
+namespace qarn::kernel {
 
 class Event final : public KernelObject {
   public:
@@ -24,4 +24,4 @@ class Event final : public KernelObject {
     bool signalled_;
 };
 
-}  // namespace kernel
+}  // namespace qarn::kernel

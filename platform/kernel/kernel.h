@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "devlink/completion_status.h"
+
 using BOOL = int;
 using BYTE = std::uint8_t;
 using WORD = std::uint16_t;
@@ -29,23 +31,24 @@ constexpr DWORD WAIT_TIMEOUT = 258;
 constexpr DWORD WAIT_FAILED = 0xFFFFFFFFu;
 
 // Error numbers kept by GetLastError and in OVERLAPPED::Internal of a completed request.
-constexpr DWORD ERROR_SUCCESS = 0;
+constexpr DWORD ERROR_SUCCESS = qarn::devlink::kStatusSuccess;
 constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
 constexpr DWORD ERROR_ACCESS_DENIED = 5;
 constexpr DWORD ERROR_INVALID_HANDLE = 6;
 constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
-constexpr DWORD ERROR_GEN_FAILURE = 31;
-constexpr DWORD ERROR_NOT_SUPPORTED = 50;
-constexpr DWORD ERROR_INVALID_PARAMETER = 87;
+// These four are also the statuses a completion carries on the device link.
+constexpr DWORD ERROR_GEN_FAILURE = qarn::devlink::kStatusGenFailure;
+constexpr DWORD ERROR_NOT_SUPPORTED = qarn::devlink::kStatusNotSupported;
+constexpr DWORD ERROR_INVALID_PARAMETER = qarn::devlink::kStatusInvalidParameter;
 constexpr DWORD ERROR_SEM_TIMEOUT = 121;
 constexpr DWORD ERROR_BAD_PATHNAME = 161;
-constexpr DWORD ERROR_OPERATION_ABORTED = 995;
+constexpr DWORD ERROR_OPERATION_ABORTED = qarn::devlink::kStatusOperationAborted;
 constexpr DWORD ERROR_IO_INCOMPLETE = 996;
 constexpr DWORD ERROR_IO_PENDING = 997;
 constexpr DWORD ERROR_DEVICE_NOT_CONNECTED = 1167;
 
 // OVERLAPPED::Internal while the request is in flight.
-constexpr ULONG_PTR STATUS_PENDING = 0x103;
+constexpr ULONG_PTR STATUS_PENDING = qarn::devlink::kStatusPending;
 
 constexpr DWORD GENERIC_READ = 0x80000000u;
 constexpr DWORD GENERIC_WRITE = 0x40000000u;

@@ -6,7 +6,7 @@
 
 #include "platform/kernel/kernel.h"
 
-namespace kernel {
+namespace qarn::kernel {
 
 class KernelObject {
   public:
@@ -30,4 +30,4 @@ std::shared_ptr<T> Lookup(HANDLE handle) {
     return std::dynamic_pointer_cast<T>(LookupObject(handle));
 }
 
-}  // namespace kernel
+}  // namespace qarn::kernel

@@ -5,7 +5,7 @@
 
 #include <sys/socket.h>
 
-namespace kernel {
+namespace qarn::kernel {
 
 bool SendAll(int fd, iovec *pieces, int count) {
     while (count > 0) {
@@ -31,4 +31,4 @@ bool SendAll(int fd, iovec *pieces, int count) {
     return true;
 }
 
-}  // namespace kernel
+}  // namespace qarn::kernel

@@ -5,10 +5,10 @@
 
 #include <sys/uio.h>
 
-namespace kernel {
+namespace qarn::kernel {
 
 // Sends every byte of the pieces (modified as they go out); false when the peer is gone
 // or the send timed out, in which case part of the message may have been sent.
 bool SendAll(int fd, iovec *pieces, int count);
 
-}  // namespace kernel
+}  // namespace qarn::kernel

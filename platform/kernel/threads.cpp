@@ -10,7 +10,7 @@
 #include "platform/kernel/kernel_object.h"
 #include "platform/kernel/timed_wait.h"
 
-namespace kernel {
+namespace qarn::kernel {
 namespace {
 
 // Callers ask for stacks sized for another system (8192 bytes for the read thread);
@@ -64,11 +64,11 @@ std::size_t StackSize(std::size_t requested) {
 std::atomic<DWORD> nextThreadId{1};
 
 }  // namespace
-}  // namespace kernel
+}  // namespace qarn::kernel
 
 HANDLE CreateThread(LPVOID, std::size_t stackSize, LPTHREAD_START_ROUTINE start, LPVOID parameter,
                     DWORD flags, LPDWORD threadId) {
-    using namespace kernel;
+    using namespace qarn::kernel;
     if (start == nullptr || flags != 0 || stackSize > kMaximumStack) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;

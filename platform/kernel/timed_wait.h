@@ -8,7 +8,7 @@
 
 #include "platform/kernel/kernel.h"
 
-namespace kernel {
+namespace qarn::kernel {
 
 // True when the predicate held before the time-out (INFINITE waits without one).
 template <class Predicate>
@@ -23,4 +23,4 @@ bool WaitMilliseconds(std::condition_variable &cv, std::unique_lock<std::mutex> 
     return cv.wait_until(lock, deadline, ready);
 }
 
-}  // namespace kernel
+}  // namespace qarn::kernel

@@ -7,7 +7,7 @@
 #include <QFontDatabase>
 #include <QThread>
 
-namespace qarn_ui {
+namespace qarn::ui {
 namespace {
 
 // QApplication keeps references to both for its whole life.
@@ -41,4 +41,4 @@ bool OnApplicationThread() {
     return QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
-}  // namespace qarn_ui
+}  // namespace qarn::ui

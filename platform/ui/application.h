@@ -1,9 +1,9 @@
 // The one QApplication of the process, made on the first toolkit call.
 #pragma once
 
-namespace qarn_ui {
+namespace qarn::ui {
 
 void EnsureApplication();
 bool OnApplicationThread();
 
-}  // namespace qarn_ui
+}  // namespace qarn::ui

@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-namespace qarn_ui {
+namespace qarn::ui {
 namespace {
 
 constexpr double kBarShare = 0.8;      // of the spacing between neighbouring points
@@ -124,4 +124,4 @@ void BarGraph::drawLegendIcon(QCPPainter *painter, const QRectF &rect) const {
     painter->drawRect(QRectF(rect.center().x() - w / 2.0, rect.top(), w, rect.height()));
 }
 
-}  // namespace qarn_ui
+}  // namespace qarn::ui

@@ -6,7 +6,7 @@
 
 #include "platform/ui/trace_graph.h"
 
-namespace qarn_ui {
+namespace qarn::ui {
 
 // Up to this many visible points the bars are wide enough to be drawn as rectangles.
 constexpr int kSparseBars = 200;
@@ -34,4 +34,4 @@ class BarGraph : public TraceGraph {
                     const QCPGraphDataContainer::const_iterator &end, double base) const;
 };
 
-}  // namespace qarn_ui
+}  // namespace qarn::ui

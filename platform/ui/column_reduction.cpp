@@ -5,7 +5,7 @@
 #include <iterator>
 #include <limits>
 
-namespace qarn_ui {
+namespace qarn::ui {
 namespace {
 
 void KeepColumn(int first, int low, int high, int last, std::vector<int> *kept) {
@@ -108,4 +108,4 @@ void ReduceToColumns(const QCPGraphDataContainer &all, const QCPAxis &keyAxis, i
     }
 }
 
-}  // namespace qarn_ui
+}  // namespace qarn::ui

@@ -9,7 +9,7 @@
 
 #include <qcustomplot.h>
 
-namespace qarn_ui {
+namespace qarn::ui {
 
 // Indices into `all`, ascending, of the points to draw over the key axis as it is now:
 // of the visible stretch (with the one point beyond each end that the widget takes
@@ -19,4 +19,4 @@ namespace qarn_ui {
 void ReduceToColumns(const QCPGraphDataContainer &all, const QCPAxis &keyAxis, int fewest,
                      std::vector<int> *kept);
 
-}  // namespace qarn_ui
+}  // namespace qarn::ui

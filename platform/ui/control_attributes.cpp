@@ -15,7 +15,7 @@
 #include "platform/ui/timer_control.h"
 #include "platform/ui/values.h"
 
-namespace qarn_ui {
+namespace qarn::ui {
 namespace {
 
 constexpr int kMostDivisions = 1000;
@@ -271,9 +271,9 @@ int GetDouble(const Control &control, int attribute, double *value) {
 
 }  // namespace
 
-}  // namespace qarn_ui
+}  // namespace qarn::ui
 
-using namespace qarn_ui;
+using namespace qarn::ui;
 
 // An int is accepted wherever a double is (ATTR_INTERVAL, the limits); never the other
 // way round.

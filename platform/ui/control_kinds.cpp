@@ -14,7 +14,7 @@
 #include "platform/ui/registry.h"
 #include "platform/ui/timer_control.h"
 
-namespace qarn_ui {
+namespace qarn::ui {
 namespace {
 
 template <typename... Classes>
@@ -133,4 +133,4 @@ int ReadControl(QWidget *widget, Control *control) {
     return UIE_NO_ERROR;
 }
 
-}  // namespace qarn_ui
+}  // namespace qarn::ui

@@ -5,7 +5,7 @@
 
 #include "platform/ui/panel_table.h"
 
-namespace qarn_ui {
+namespace qarn::ui {
 
 constexpr int kMaxPrecision = 15;
 
@@ -14,4 +14,4 @@ int ReadControl(QWidget *widget, Control *control);
 // "#RRGGBB" to 0xRRGGBB; false for anything else.
 bool ParseColor(const QString &text, int *rgb);
 
-}  // namespace qarn_ui
+}  // namespace qarn::ui

@@ -17,7 +17,7 @@
 #include "platform/ui/testing_state.h"
 #include "platform/ui/timer_control.h"
 
-namespace qarn_ui {
+namespace qarn::ui {
 namespace {
 
 // A person picks a colour; the control commits only when the dialog is accepted. Under
@@ -113,4 +113,4 @@ void SetUpControl(int panel, Control &control) {
     }
 }
 
-}  // namespace qarn_ui
+}  // namespace qarn::ui

@@ -3,8 +3,8 @@
 
 #include "platform/ui/panel_table.h"
 
-namespace qarn_ui {
+namespace qarn::ui {
 
 void SetUpControl(int panel, Control &control);
 
-}  // namespace qarn_ui
+}  // namespace qarn::ui

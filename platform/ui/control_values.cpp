@@ -2,7 +2,7 @@
 #include "platform/ui/panel_table.h"
 #include "platform/ui/values.h"
 
-using namespace qarn_ui;
+using namespace qarn::ui;
 
 int SetCtrlVal(int panel, int control, int value) {
     Panel *p = nullptr;

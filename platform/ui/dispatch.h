@@ -1,7 +1,7 @@
 // How user actions and timer ticks reach the program's callbacks.
 #pragma once
 
-namespace qarn_ui {
+namespace qarn::ui {
 
 // A commit on a control goes to a waiting GetUserEvent if there is one, else to the
 // control's callback. Returns the callback's result (0 when no callback ran).
@@ -28,4 +28,4 @@ class ModalScope {
 };
 bool TicksHeldBack();
 
-}  // namespace qarn_ui
+}  // namespace qarn::ui

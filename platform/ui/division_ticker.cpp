@@ -1,6 +1,6 @@
 #include "platform/ui/division_ticker.h"
 
-namespace qarn_ui {
+namespace qarn::ui {
 
 DivisionTicker::DivisionTicker(int divisions) : divisions_(divisions) {}
 
@@ -21,4 +21,4 @@ QVector<double> DivisionTicker::createTickVector(double tickStep, const QCPRange
     return ticks;
 }
 
-}  // namespace qarn_ui
+}  // namespace qarn::ui

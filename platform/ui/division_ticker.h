@@ -4,7 +4,7 @@
 
 #include <qcustomplot.h>
 
-namespace qarn_ui {
+namespace qarn::ui {
 
 class DivisionTicker : public QCPAxisTicker {
   public:
@@ -19,4 +19,4 @@ class DivisionTicker : public QCPAxisTicker {
     int divisions_;
 };
 
-}  // namespace qarn_ui
+}  // namespace qarn::ui

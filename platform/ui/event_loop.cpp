@@ -11,7 +11,7 @@
 #include "platform/ui/panel_table.h"
 #include "platform/ui/ui.h"
 
-namespace qarn_ui {
+namespace qarn::ui {
 namespace {
 
 std::vector<QEventLoop *> gRunLoops;   // RunUserInterface, innermost last
@@ -74,9 +74,9 @@ bool TicksHeldBack() {
     return gModal > 0;
 }
 
-}  // namespace qarn_ui
+}  // namespace qarn::ui
 
-using namespace qarn_ui;
+using namespace qarn::ui;
 
 int RunUserInterface() {
     if (int rc = CheckThread(); rc != UIE_NO_ERROR) return rc;

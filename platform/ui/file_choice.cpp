@@ -7,7 +7,7 @@
 
 #include "platform/ui/ui.h"
 
-namespace qarn_ui {
+namespace qarn::ui {
 
 QString ExtensionOf(const QString &fileSpec) {
     const QString pattern = fileSpec.trimmed();
@@ -39,4 +39,4 @@ int ConcludeChoice(QString path, bool save, const QString &extension, bool restr
     return QFileInfo::exists(path) ? VAL_EXISTING_FILE_SELECTED : VAL_NEW_FILE_SELECTED;
 }
 
-}  // namespace qarn_ui
+}  // namespace qarn::ui

@@ -3,7 +3,7 @@
 
 #include <QString>
 
-namespace qarn_ui {
+namespace qarn::ui {
 
 // ".dat" of "*.dat"; empty when the pattern names no single extension.
 QString ExtensionOf(const QString &fileSpec);
@@ -12,4 +12,4 @@ QString ExtensionOf(const QString &fileSpec);
 int ConcludeChoice(QString path, bool save, const QString &extension, bool restrictExtension,
                    char *pathName);
 
-}  // namespace qarn_ui
+}  // namespace qarn::ui

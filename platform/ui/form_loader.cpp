@@ -7,7 +7,7 @@
 
 #include "platform/ui/control_kinds.h"
 
-namespace qarn_ui {
+namespace qarn::ui {
 namespace {
 
 // The graph class is ours to build; everything else is a stock widget.
@@ -95,4 +95,4 @@ int ReadCloseControl(const QWidget *panel, const std::map<int, Control> &control
     return UIE_NO_ERROR;
 }
 
-}  // namespace qarn_ui
+}  // namespace qarn::ui

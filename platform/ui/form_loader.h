@@ -9,7 +9,7 @@
 
 #include "platform/ui/panel_table.h"
 
-namespace qarn_ui {
+namespace qarn::ui {
 
 // The panel widget of resource resourceId, freshly built and taken out of its form.
 int ReadPanelWidget(const QString &path, int resourceId, std::unique_ptr<QWidget> *panel);
@@ -19,4 +19,4 @@ int ReadControls(QWidget *panel, std::map<int, Control> *controls);
 // 0 when the panel names none; the control must be one of the panel's.
 int ReadCloseControl(const QWidget *panel, const std::map<int, Control> &controls, int *control);
 
-}  // namespace qarn_ui
+}  // namespace qarn::ui

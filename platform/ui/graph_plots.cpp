@@ -8,7 +8,7 @@
 #include "platform/ui/plot_data.h"
 #include "platform/ui/ui.h"
 
-namespace qarn_ui {
+namespace qarn::ui {
 namespace {
 
 int ResolveGraph(int panel, int control, Graph **graph) {
@@ -70,9 +70,9 @@ int AddPlot(Graph &graph, const QVector<QCPGraphData> &points, bool sorted, int 
 
 }  // namespace
 
-}  // namespace qarn_ui
+}  // namespace qarn::ui
 
-using namespace qarn_ui;
+using namespace qarn::ui;
 
 int SetAxisScalingMode(int panel, int control, int axis, int mode, double min, double max) {
     Graph *graph = nullptr;

@@ -5,7 +5,7 @@
 #include "platform/ui/graph_state.h"
 #include "platform/ui/ui.h"
 
-namespace qarn_ui {
+namespace qarn::ui {
 namespace {
 
 QColor Rgb(int rgb) {
@@ -72,4 +72,4 @@ QCPAxis *AxisOf(Graph &graph, int axis) {
     return nullptr;
 }
 
-}  // namespace qarn_ui
+}  // namespace qarn::ui

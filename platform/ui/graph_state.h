@@ -11,7 +11,7 @@
 
 #include "platform/ui/trace_graph.h"
 
-namespace qarn_ui {
+namespace qarn::ui {
 
 struct Plot {
     int style = 0;
@@ -45,4 +45,4 @@ void SetBackground(Graph &graph, int rgb);
 void QueueReplot(Graph &graph);
 QCPAxis *AxisOf(Graph &graph, int axis);  // null for an unknown axis
 
-}  // namespace qarn_ui
+}  // namespace qarn::ui

@@ -8,7 +8,7 @@
 #include <QPixmap>
 #include <QPushButton>
 
-namespace qarn_ui {
+namespace qarn::ui {
 namespace {
 
 constexpr int kUnlit = 0x404040;
@@ -67,4 +67,4 @@ void ShowSwatch(Control &control) {
         QStringLiteral("background-color: %1;").arg(Rgb(control.color).name(QColor::HexRgb)));
 }
 
-}  // namespace qarn_ui
+}  // namespace qarn::ui

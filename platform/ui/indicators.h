@@ -6,7 +6,7 @@
 
 #include "platform/ui/panel_table.h"
 
-namespace qarn_ui {
+namespace qarn::ui {
 
 // Text of a QLineEdit or QLabel.
 void SetWidgetText(QWidget *widget, const QString &text);
@@ -16,4 +16,4 @@ void ShowNumber(Control &control);  // numeric indicator
 void ShowLed(Control &control);
 void ShowSwatch(Control &control);  // colour control
 
-}  // namespace qarn_ui
+}  // namespace qarn::ui

@@ -5,7 +5,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/graph_state.h"
 
-namespace qarn_ui {
+namespace qarn::ui {
 namespace {
 
 std::map<int, std::unique_ptr<Panel>> gPanels;
@@ -78,4 +78,4 @@ int Resolve(int handle, int control, Panel **panel, Control **record) {
     return UIE_NO_ERROR;
 }
 
-}  // namespace qarn_ui
+}  // namespace qarn::ui

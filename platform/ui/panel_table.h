@@ -15,7 +15,7 @@
 
 class QTimer;
 
-namespace qarn_ui {
+namespace qarn::ui {
 
 enum class Kind {
     IntNumeric,        // QSpinBox
@@ -87,4 +87,4 @@ int CheckThread();
 int Resolve(int handle, Panel **panel);
 int Resolve(int handle, int control, Panel **panel, Control **record);
 
-}  // namespace qarn_ui
+}  // namespace qarn::ui

@@ -13,7 +13,7 @@
 #include "platform/ui/testing_state.h"
 #include "platform/ui/ui.h"
 
-namespace qarn_ui {
+namespace qarn::ui {
 namespace {
 
 std::vector<int> gPopups;  // installed popups, top last
@@ -75,9 +75,9 @@ QWidget *MakeWindow(int handle, QWidget *panelWidget, QWidget *parentWindow) {
 
 }  // namespace
 
-}  // namespace qarn_ui
+}  // namespace qarn::ui
 
-using namespace qarn_ui;
+using namespace qarn::ui;
 
 int LoadPanel(int parentPanel, const char *fileName, int resourceId) {
     if (int rc = CheckThread(); rc != UIE_NO_ERROR) return rc;

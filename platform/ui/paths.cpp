@@ -33,7 +33,7 @@ void Put(char *out, const std::string &text) {
 }  // namespace
 
 int GetFullPathFromProject(const char *fileName, char *fullPath) {
-    if (int rc = qarn_ui::CheckThread(); rc != UIE_NO_ERROR) return rc;
+    if (int rc = qarn::ui::CheckThread(); rc != UIE_NO_ERROR) return rc;
     if (fileName == nullptr || fullPath == nullptr) return kFailed;
     fullPath[0] = '\0';
     std::string exe(MAX_FULL_PATH_LEN, '\0');
@@ -47,7 +47,7 @@ int GetFullPathFromProject(const char *fileName, char *fullPath) {
 }
 
 int SplitPath(const char *path, char *drive, char *directory, char *fileName) {
-    if (int rc = qarn_ui::CheckThread(); rc != UIE_NO_ERROR) return rc;
+    if (int rc = qarn::ui::CheckThread(); rc != UIE_NO_ERROR) return rc;
     Put(drive, "");
     Put(directory, "");
     Put(fileName, "");
@@ -63,12 +63,12 @@ int SplitPath(const char *path, char *drive, char *directory, char *fileName) {
 }
 
 int SetDrive(int) {
-    if (int rc = qarn_ui::CheckThread(); rc != UIE_NO_ERROR) return rc;
+    if (int rc = qarn::ui::CheckThread(); rc != UIE_NO_ERROR) return rc;
     return 0;
 }
 
 int SetDir(const char *directory) {
-    if (int rc = qarn_ui::CheckThread(); rc != UIE_NO_ERROR) return rc;
+    if (int rc = qarn::ui::CheckThread(); rc != UIE_NO_ERROR) return rc;
     if (directory == nullptr || chdir(directory) != 0) return kFailed;
     return 0;
 }

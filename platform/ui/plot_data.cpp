@@ -4,7 +4,7 @@
 
 #include "platform/ui/ui.h"
 
-namespace qarn_ui {
+namespace qarn::ui {
 namespace {
 
 // Calls f with the array seen as its own element type, so that the points are built in
@@ -60,4 +60,4 @@ QVector<QCPGraphData> XYPoints(QVector<QCPGraphData> points, const void *x, cons
     return points;
 }
 
-}  // namespace qarn_ui
+}  // namespace qarn::ui

@@ -3,7 +3,7 @@
 
 #include <qcustomplot.h>
 
-namespace qarn_ui {
+namespace qarn::ui {
 
 bool IsDataType(int type);
 // x = x0 + i * dx, y = value * gain + offset. The points are written into `storage`,
@@ -13,4 +13,4 @@ QVector<QCPGraphData> WaveformPoints(QVector<QCPGraphData> storage, const void *
 QVector<QCPGraphData> XYPoints(QVector<QCPGraphData> storage, const void *x, const void *y, int count,
                                int xType, int yType);
 
-}  // namespace qarn_ui
+}  // namespace qarn::ui

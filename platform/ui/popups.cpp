@@ -10,7 +10,7 @@
 #include "platform/ui/testing_state.h"
 #include "platform/ui/ui.h"
 
-namespace qarn_ui {
+namespace qarn::ui {
 namespace {
 
 QString AcceptLabel(int buttonLabel) {
@@ -62,9 +62,9 @@ QString AskPerson(const QString &title, const QString &directory, const QStringL
 
 }  // namespace
 
-}  // namespace qarn_ui
+}  // namespace qarn::ui
 
-using namespace qarn_ui;
+using namespace qarn::ui;
 
 int MessagePopup(const char *title, const char *message) {
     if (int rc = CheckThread(); rc != UIE_NO_ERROR) return rc;

@@ -3,7 +3,7 @@
 #include <map>
 #include <mutex>
 
-namespace qarn_ui {
+namespace qarn::ui {
 namespace {
 
 // The program may register its callbacks before the user-interface thread is settled.
@@ -18,14 +18,14 @@ CtrlCallbackPtr FindCallback(const std::string &name) {
     return it == gCallbacks.end() ? nullptr : it->second;
 }
 
-}  // namespace qarn_ui
+}  // namespace qarn::ui
 
 // A null function takes the name out of the registry.
 void RegisterCallback(const char *name, CtrlCallbackPtr function) {
     if (name == nullptr) return;
-    std::lock_guard lock(qarn_ui::gMutex);
+    std::lock_guard lock(qarn::ui::gMutex);
     if (function == nullptr)
-        qarn_ui::gCallbacks.erase(name);
+        qarn::ui::gCallbacks.erase(name);
     else
-        qarn_ui::gCallbacks[name] = function;
+        qarn::ui::gCallbacks[name] = function;
 }

@@ -5,9 +5,9 @@
 
 #include "platform/ui/ui.h"
 
-namespace qarn_ui {
+namespace qarn::ui {
 
 // Null when the name is not registered.
 CtrlCallbackPtr FindCallback(const std::string &name);
 
-}  // namespace qarn_ui
+}  // namespace qarn::ui

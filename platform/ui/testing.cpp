@@ -10,13 +10,13 @@
 #include "platform/ui/timer_control.h"
 #include "platform/ui/values.h"
 
-namespace qarn_ui {
+namespace qarn::ui {
 namespace {
 
 bool gTesting = false;
-std::vector<ui_testing::Message> gMessages;
+std::vector<qarn::ui::testing::Message> gMessages;
 std::deque<FileAnswer> gAnswers;
-std::vector<ui_testing::FileDialog> gDialogs;
+std::vector<qarn::ui::testing::FileDialog> gDialogs;
 
 // What a person can reach: an existing, undimmed control that is not a timer.
 int Reachable(int panel, int control, Control **record, bool *dimmed) {
@@ -49,7 +49,7 @@ bool Testing() {
 void RecordMessage(const std::string &title, const std::string &text) {
     gMessages.push_back({title, text});
 }
-void RecordFileDialog(const ui_testing::FileDialog &dialog) {
+void RecordFileDialog(const qarn::ui::testing::FileDialog &dialog) {
     gDialogs.push_back(dialog);
 }
 
@@ -60,11 +60,11 @@ FileAnswer TakeFileAnswer() {
     return answer;
 }
 
-}  // namespace qarn_ui
+}  // namespace qarn::ui
 
-using namespace qarn_ui;
+using namespace qarn::ui;
 
-namespace ui_testing {
+namespace qarn::ui::testing {
 
 void EnableTesting(bool on) {
     gTesting = on;
@@ -130,7 +130,7 @@ void QueueUserEvent(int panel, int control) {
 }
 
 void SetColumnReduction(bool on) {
-    qarn_ui::SetColumnReduction(on);
+    qarn::ui::SetColumnReduction(on);
 }
 
 int ReplotNow(int panel, int control) {
@@ -183,4 +183,4 @@ QWidget *Widget(int panel, int control) {
     return c->widget;
 }
 
-}  // namespace ui_testing
+}  // namespace qarn::ui::testing

@@ -5,7 +5,7 @@
 
 #include "platform/ui/ui_testing.h"
 
-namespace qarn_ui {
+namespace qarn::ui {
 
 bool Testing();  // popups then open no windows
 
@@ -17,6 +17,6 @@ struct FileAnswer {
 };
 // The next queued answer; a cancel when none is queued.
 FileAnswer TakeFileAnswer();
-void RecordFileDialog(const ui_testing::FileDialog &dialog);
+void RecordFileDialog(const qarn::ui::testing::FileDialog &dialog);
 
-}  // namespace qarn_ui
+}  // namespace qarn::ui

@@ -6,7 +6,7 @@
 
 #include "platform/ui/dispatch.h"
 
-namespace qarn_ui {
+namespace qarn::ui {
 namespace {
 
 constexpr double kLongestInterval = 1.0e6;  // seconds; keeps milliseconds within an int
@@ -60,4 +60,4 @@ int DeliverTick(int panel, int control) {
     return result;
 }
 
-}  // namespace qarn_ui
+}  // namespace qarn::ui

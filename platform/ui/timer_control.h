@@ -3,7 +3,7 @@
 
 #include "platform/ui/panel_table.h"
 
-namespace qarn_ui {
+namespace qarn::ui {
 
 bool IsValidInterval(double seconds);
 // Starts ticking (if enabled) for a control of a freshly loaded panel.
@@ -14,4 +14,4 @@ void SetTimerEnabled(Control &control, bool enabled);
 // when the tick is held back.
 int DeliverTick(int panel, int control);
 
-}  // namespace qarn_ui
+}  // namespace qarn::ui

@@ -4,7 +4,7 @@
 
 #include "platform/ui/column_reduction.h"
 
-namespace qarn_ui {
+namespace qarn::ui {
 namespace {
 
 bool gReduce = true;
@@ -74,4 +74,4 @@ void TraceGraph::draw(QCPPainter *painter) {
     QCPGraph::draw(painter);
 }
 
-}  // namespace qarn_ui
+}  // namespace qarn::ui

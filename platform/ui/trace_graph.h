@@ -8,7 +8,7 @@
 
 #include <qcustomplot.h>
 
-namespace qarn_ui {
+namespace qarn::ui {
 
 class TraceGraph : public QCPGraph {
   public:
@@ -54,4 +54,4 @@ class TraceGraph : public QCPGraph {
 // Off: every graph hands the widget all of its points, for pictures to compare with.
 void SetColumnReduction(bool on);
 
-}  // namespace qarn_ui
+}  // namespace qarn::ui

@@ -8,7 +8,7 @@
 
 class QWidget;
 
-namespace ui_testing {
+namespace qarn::ui::testing {
 
 void EnableTesting(bool on);
 
@@ -77,4 +77,4 @@ AxisInfo Axis(int panel, int control, int axis);
 // The widget behind a control (null if there is none), for checks of what it shows.
 QWidget *Widget(int panel, int control);
 
-}  // namespace ui_testing
+}  // namespace qarn::ui::testing

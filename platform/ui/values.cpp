@@ -14,7 +14,7 @@
 
 #include "platform/ui/indicators.h"
 
-namespace qarn_ui {
+namespace qarn::ui {
 namespace {
 
 bool IsRgb(int value) {
@@ -196,4 +196,4 @@ int GetTextValue(const Control &control, char *value, std::size_t size) {
     return UIE_NO_ERROR;
 }
 
-}  // namespace qarn_ui
+}  // namespace qarn::ui

@@ -10,7 +10,7 @@
 
 #include "platform/ui/panel_table.h"
 
-namespace qarn_ui {
+namespace qarn::ui {
 
 int SetIntValue(Control &control, int value);
 int SetDoubleValue(Control &control, double value);
@@ -27,4 +27,4 @@ int EnterDoubleValue(Control &control, double value);
 // Copies UTF-8 text into a buffer of size bytes, cut at a character boundary.
 void CopyText(const QByteArray &text, char *out, std::size_t size);
 
-}  // namespace qarn_ui
+}  // namespace qarn::ui

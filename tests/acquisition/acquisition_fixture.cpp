@@ -1,10 +1,10 @@
 #include "tests/acquisition/acquisition_fixture.h"
 
-#include "app/shared_state.h"
-#include "display/main_panel_controls.h"
 #include "module/qarn.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_testing.h"
+#include "state/main_panel_controls.h"
+#include "state/shared_state.h"
 #include "tests/support/program_env.h"
 
 void AcquisitionTest::Start(std::vector<std::string> emulatorArgs) {
@@ -22,7 +22,7 @@ void AcquisitionTest::Start(std::vector<std::string> emulatorArgs) {
     QuitPending = 0;
     RunMode = 0;
     DataOn = 0;
-    ui_testing::TakeMessages();
+    qarn::ui::testing::TakeMessages();
 }
 
 void AcquisitionTest::TearDown() {

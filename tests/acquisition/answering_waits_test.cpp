@@ -11,14 +11,14 @@
 #include "acquisition/read_thread.h"
 #include "acquisition/run_control.h"
 #include "acquisition/single_sample.h"
-#include "app/shared_state.h"
-#include "display/main_panel_controls.h"
+#include "devlink/module_commands.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_testing.h"
+#include "state/main_panel_controls.h"
+#include "state/shared_state.h"
 #include "tests/acquisition/acquisition_fixture.h"
 #include "tests/support/program_env.h"
 #include "tests/support/trace_tools.h"
-#include "wrapper/qarn_commands.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ std::string Status() {
 }
 
 void CloseWindow() {
-    ui_testing::Widget(ManualPanelHandle, MAIN_GRAPH)->window()->close();
+    qarn::ui::testing::Widget(ManualPanelHandle, MAIN_GRAPH)->window()->close();
 }
 
 class AnsweringWaitsTest : public AcquisitionTest {
@@ -67,15 +67,15 @@ TEST_F(AnsweringWaitsTest, AShortPassWaitingForItsStartConditionAnswersAndTheSto
     QTimer::singleShot(250, [&] {
         ++answered;
         waiting = Status();
-        ui_testing::Click(ManualPanelHandle, kDebugButton);
+        qarn::ui::testing::Click(ManualPanelHandle, kDebugButton);
         debugRefused = Status();
-        ui_testing::Click(ManualPanelHandle, kTestLinkButton);
+        qarn::ui::testing::Click(ManualPanelHandle, kTestLinkButton);
         linkRefused = Status();
-        ui_testing::Tick(ManualPanelHandle, kTimer);
+        qarn::ui::testing::Tick(ManualPanelHandle, kTimer);
     });
     QTimer::singleShot(500, [&] {
         ++answered;
-        ui_testing::Click(ManualPanelHandle, kStopButton);
+        qarn::ui::testing::Click(ManualPanelHandle, kStopButton);
     });
     RunMode = 1;
     RunType = 1;
@@ -101,7 +101,7 @@ TEST_F(AnsweringWaitsTest, AShortPassWaitingForItsStartConditionAnswersAndTheSto
 
 TEST_F(AnsweringWaitsTest, AStopPressedWhileNothingRunsIsDropped) {
     Start(AllCounters());
-    ASSERT_EQ(ui_testing::Click(ManualPanelHandle, kStopButton), 0);
+    ASSERT_EQ(qarn::ui::testing::Click(ManualPanelHandle, kStopButton), 0);
     EXPECT_EQ(StopCommandFlag, 0);
     EXPECT_EQ(Status(), "Останавливать нечего: ничего не идёт");
     Channels({0, 1, 2, 3, 4, 5, 6, 7}, 16384);  // the read thread
@@ -116,14 +116,14 @@ TEST_F(AnsweringWaitsTest, TheStopButtonEndsRepeatedPasses) {
     Start(AllCounters());
     Channels({0}, 200);
     SoftLoop = 1;
-    ASSERT_EQ(ui_testing::Click(ManualPanelHandle, kStreamButton), 0);
-    ui_testing::Tick(ManualPanelHandle, kTimer);
-    ui_testing::Tick(ManualPanelHandle, kTimer);
+    ASSERT_EQ(qarn::ui::testing::Click(ManualPanelHandle, kStreamButton), 0);
+    qarn::ui::testing::Tick(ManualPanelHandle, kTimer);
+    qarn::ui::testing::Tick(ManualPanelHandle, kTimer);
     ASSERT_EQ(Starts(), 2u);
-    ASSERT_EQ(ui_testing::Click(ManualPanelHandle, kStopButton), 0);
+    ASSERT_EQ(qarn::ui::testing::Click(ManualPanelHandle, kStopButton), 0);
     EXPECT_EQ(RunMode, 0);
     EXPECT_EQ(Status(), "Повторение остановлено");
-    ui_testing::Tick(ManualPanelHandle, kTimer);
+    qarn::ui::testing::Tick(ManualPanelHandle, kTimer);
     EXPECT_EQ(Starts(), 2u);
 }
 
@@ -132,9 +132,9 @@ TEST_F(AnsweringWaitsTest, QuitDuringAShortPassStopsItThenReleasesTheModule) {
     RunMode = 1;
     RunType = 1;
     std::string quitting;
-    QTimer::singleShot(0, [] { ui_testing::Tick(ManualPanelHandle, kTimer); });
+    QTimer::singleShot(0, [] { qarn::ui::testing::Tick(ManualPanelHandle, kTimer); });
     QTimer::singleShot(300, [&quitting] {
-        ui_testing::Click(ManualPanelHandle, MAIN_QUIT);
+        qarn::ui::testing::Click(ManualPanelHandle, MAIN_QUIT);
         quitting = Status();
     });
     EXPECT_EQ(RunUserInterface(), 0);
@@ -151,7 +151,7 @@ TEST_F(AnsweringWaitsTest, ClosingTheWindowIsTheQuitButton) {
     QTimer::singleShot(0, [] { CloseWindow(); });
     EXPECT_EQ(RunUserInterface(), 0);
     EXPECT_EQ(pModule, nullptr) << "the module is released";
-    EXPECT_TRUE(ui_testing::Widget(ManualPanelHandle, MAIN_GRAPH)->window()->isVisible())
+    EXPECT_TRUE(qarn::ui::testing::Widget(ManualPanelHandle, MAIN_GRAPH)->window()->isVisible())
         << "the window goes with the program, not before its quit";
 }
 
@@ -160,7 +160,7 @@ TEST_F(AnsweringWaitsTest, ClosingTheWindowDuringALargeRunStopsItThenQuits) {
     Channels({0, 1, 2, 3, 4, 5, 6, 7}, 32768);  // 2.2 s at 120 kHz
     RunMode = 1;
     RunType = 1;
-    QTimer::singleShot(0, [] { ui_testing::Tick(ManualPanelHandle, kTimer); });
+    QTimer::singleShot(0, [] { qarn::ui::testing::Tick(ManualPanelHandle, kTimer); });
     QTimer::singleShot(400, [] { CloseWindow(); });
     EXPECT_EQ(RunUserInterface(), 0);
     EXPECT_EQ(ReadThreadErrorNumber, kReadErrorUserStop);
@@ -172,7 +172,7 @@ TEST_F(AnsweringWaitsTest, ClosingTheWindowEndsTheDebugRunThenQuits) {
     Start(AllCounters());
     Channels({0}, 1000);
     std::string converting;
-    QTimer::singleShot(0, [] { ui_testing::Click(ManualPanelHandle, kDebugButton); });
+    QTimer::singleShot(0, [] { qarn::ui::testing::Click(ManualPanelHandle, kDebugButton); });
     QTimer::singleShot(200, [&converting] {
         converting = Status();
         CloseWindow();
@@ -196,7 +196,7 @@ TEST_F(AnsweringWaitsTest, ASingleSampleTheModuleDoesNotAnswerEndsWithTheStop) {
     std::string waiting;
     QTimer::singleShot(300, [&waiting] {
         waiting = Status();
-        ui_testing::Click(ManualPanelHandle, kStopButton);
+        qarn::ui::testing::Click(ManualPanelHandle, kStopButton);
     });
     RunAdchan();
     EXPECT_EQ(waiting, "Одиночный отсчёт…");

@@ -5,14 +5,14 @@
 #include <string>
 
 #include "acquisition/debug_run.h"
-#include "app/shared_state.h"
-#include "display/main_panel_controls.h"
+#include "devlink/module_commands.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_testing.h"
+#include "state/main_panel_controls.h"
+#include "state/shared_state.h"
 #include "tests/acquisition/acquisition_fixture.h"
 #include "tests/support/program_env.h"
 #include "tests/support/trace_tools.h"
-#include "wrapper/qarn_commands.h"
 
 namespace {
 
@@ -28,12 +28,12 @@ TEST_F(DebugRunTest, ConvertsUntilAnyCommitAndTicksDoNotUseTheModule) {
     RunType = 0;  // single samples on every tick, were the module free
     std::string converting;
     QTimer::singleShot(100, [&converting] {
-        ui_testing::Tick(ManualPanelHandle, 126);
+        qarn::ui::testing::Tick(ManualPanelHandle, 126);
         converting = testsupport::TextOf(ManualPanelHandle, MAIN_STATUS_TEXT);
     });
-    QTimer::singleShot(250, [] { ui_testing::Click(ManualPanelHandle, 111); });  // the stop button
+    QTimer::singleShot(250, [] { qarn::ui::testing::Click(ManualPanelHandle, 111); });  // the stop button
     StopCommandFlag = 0;
-    ASSERT_EQ(ui_testing::Click(ManualPanelHandle, 112), 0);  // the debug button
+    ASSERT_EQ(qarn::ui::testing::Click(ManualPanelHandle, 112), 0);  // the debug button
     EXPECT_EQ(converting,
               "Отладочный запуск: модуль преобразует; нажмите любую кнопку, чтобы закончить");
     EXPECT_EQ(testsupport::TextOf(ManualPanelHandle, MAIN_STATUS_TEXT), "");
@@ -64,7 +64,7 @@ TEST_F(DebugRunTest, ARefusedStartIsSaidWhileItWaitsAndARefusedConfigurationAfte
     std::string waiting;
     QTimer::singleShot(100, [&waiting] {
         waiting = testsupport::TextOf(ManualPanelHandle, MAIN_STATUS_TEXT);
-        ui_testing::QueueUserEvent(ManualPanelHandle, 111);
+        qarn::ui::testing::QueueUserEvent(ManualPanelHandle, 111);
     });
     EXPECT_EQ(QarnSoftForever(ChannelOn, ChannelArrayGain, NPoints, Data), 0);
     EXPECT_EQ(waiting,

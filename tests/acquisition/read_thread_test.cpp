@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "acquisition/read_thread.h"
-#include "app/shared_state.h"
+#include "devlink/module_commands.h"
+#include "state/shared_state.h"
 #include "tests/support/emulator_process.h"
 #include "tests/support/trace_tools.h"
-#include "wrapper/qarn_commands.h"
 
 namespace {
 

@@ -6,15 +6,15 @@
 
 #include "acquisition/read_thread.h"
 #include "acquisition/run_control.h"
-#include "app/shared_state.h"
-#include "display/failure_text.h"
-#include "display/main_panel_controls.h"
+#include "devlink/module_commands.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_testing.h"
+#include "state/failure_text.h"
+#include "state/main_panel_controls.h"
+#include "state/shared_state.h"
 #include "tests/acquisition/acquisition_fixture.h"
 #include "tests/support/program_env.h"
 #include "tests/support/trace_tools.h"
-#include "wrapper/qarn_commands.h"
 
 namespace {
 
@@ -117,14 +117,14 @@ TEST_F(RunControlTest, WithoutTheLoopSwitchOnePassRunsPerPress) {
     Start(AllCounters());
     Channels({0}, 500);
     SoftLoop = 0;
-    ASSERT_EQ(ui_testing::Click(ManualPanelHandle, 110), 0);  // the streaming button
+    ASSERT_EQ(qarn::ui::testing::Click(ManualPanelHandle, 110), 0);  // the streaming button
     EXPECT_EQ(RunMode, 1);
     EXPECT_EQ(RunType, 1);
-    ui_testing::Tick(ManualPanelHandle, kTimer);
+    qarn::ui::testing::Tick(ManualPanelHandle, kTimer);
     EXPECT_EQ(RunMode, 0);
     EXPECT_EQ(DataNPoints, 500);
     DataNPoints = 0;
-    ui_testing::Tick(ManualPanelHandle, kTimer);
+    qarn::ui::testing::Tick(ManualPanelHandle, kTimer);
     EXPECT_EQ(DataNPoints, 0) << "no pass after the single one";
 }
 
@@ -134,7 +134,7 @@ TEST_F(RunControlTest, TheLoopCountsPassesFromZero) {
     ChannelLoop = 1;
     ADCHAN_F(0, 0, EVENT_COMMIT, nullptr, 0, 0);
     for (unsigned pass = 0; pass < 3; ++pass) {
-        ui_testing::Tick(ManualPanelHandle, kTimer);
+        qarn::ui::testing::Tick(ManualPanelHandle, kTimer);
         EXPECT_EQ(testsupport::TextOf(ManualPanelHandle, MAIN_MESSAGE),
                   "Loop=" + std::to_string(pass));
     }
@@ -153,7 +153,7 @@ void LongRun() {
 TEST_F(RunControlTest, TheStopButtonEndsALargeRunAndPublishesTheWholeFramesItGot) {
     Start(AllCounters());
     LongRun();
-    QTimer::singleShot(400, [] { ui_testing::Click(ManualPanelHandle, kStopButton); });
+    QTimer::singleShot(400, [] { qarn::ui::testing::Click(ManualPanelHandle, kStopButton); });
     DataOn = 0;
     RunSoft();
     EXPECT_EQ(ReadThreadErrorNumber, 5);
@@ -170,7 +170,7 @@ TEST_F(RunControlTest, TheStopButtonEndsALargeRunAndPublishesTheWholeFramesItGot
     ExpectCounterBlock(DataNPoints, 8);
     EXPECT_EQ(testsupport::TextOf(ManualPanelHandle, MAIN_STATUS_TEXT),
               "Сбор остановлен: получено " + PointsText(DataNPoints));
-    auto plots = ui_testing::Plots(ManualPanelHandle, MAIN_GRAPH);
+    auto plots = qarn::ui::testing::Plots(ManualPanelHandle, MAIN_GRAPH);
     ASSERT_EQ(plots.size(), 1u) << "the block is drawn";
     EXPECT_EQ(plots[0].x.size(), std::size_t(DataNPoints));
 }
@@ -182,7 +182,7 @@ TEST_F(RunControlTest, ATickDuringALargeRunStartsNothing) {
     RunMode = 1;
     RunType = 1;
     LoopsN = 0;
-    QTimer::singleShot(300, [] { ui_testing::Tick(ManualPanelHandle, kTimer); });
+    QTimer::singleShot(300, [] { qarn::ui::testing::Tick(ManualPanelHandle, kTimer); });
     RunSoft();
     EXPECT_EQ(LoopsN, 0u) << "the tick during the run passed nothing";
     EXPECT_EQ(testsupport::TraceLines(Trace(),
@@ -199,8 +199,8 @@ TEST_F(RunControlTest, QuitDuringALargeRunStopsItAndEndsTheProgramAfterTheReadTh
     RunMode = 1;
     RunType = 1;
     SoftLoop = 0;
-    QTimer::singleShot(0, [] { ui_testing::Tick(ManualPanelHandle, kTimer); });
-    QTimer::singleShot(300, [] { ui_testing::Click(ManualPanelHandle, kQuitButton); });
+    QTimer::singleShot(0, [] { qarn::ui::testing::Tick(ManualPanelHandle, kTimer); });
+    QTimer::singleShot(300, [] { qarn::ui::testing::Click(ManualPanelHandle, kQuitButton); });
     EXPECT_EQ(RunUserInterface(), 0);
     EXPECT_EQ(IsReadThreadComplete, 1);
     EXPECT_EQ(pModule, nullptr);
@@ -214,18 +214,18 @@ TEST_F(RunControlTest, FileActionsDuringALargeRunAreRefusedAndRedrawsWait) {
     LongRun();
     GraphType = 0;
     QTimer::singleShot(300, [] {
-        ui_testing::QueueFileAnswer("/nonexistent/never.dat");
-        ui_testing::Click(ManualPanelHandle, 124);  // load a data file
-        ui_testing::Click(ManualPanelHandle, 123);  // save one
-        ui_testing::Enter(ManualPanelHandle, MAIN_GRAPH_TYPE, 2);
+        qarn::ui::testing::QueueFileAnswer("/nonexistent/never.dat");
+        qarn::ui::testing::Click(ManualPanelHandle, 124);  // load a data file
+        qarn::ui::testing::Click(ManualPanelHandle, 123);  // save one
+        qarn::ui::testing::Enter(ManualPanelHandle, MAIN_GRAPH_TYPE, 2);
     });
     RunSoft();
-    auto messages = ui_testing::TakeMessages();
+    auto messages = qarn::ui::testing::TakeMessages();
     ASSERT_EQ(messages.size(), 2u);
     for (const auto &m : messages) EXPECT_EQ(m.title, "ОШИБКА");
-    EXPECT_TRUE(ui_testing::TakeFileDialogs().empty());
+    EXPECT_TRUE(qarn::ui::testing::TakeFileDialogs().empty());
     EXPECT_EQ(GraphType, 2);
-    auto plots = ui_testing::Plots(ManualPanelHandle, MAIN_GRAPH);
+    auto plots = qarn::ui::testing::Plots(ManualPanelHandle, MAIN_GRAPH);
     ASSERT_EQ(plots.size(), 1u);
     EXPECT_EQ(plots[0].x.size(), 10u) << "the histogram of the new block";
     EXPECT_EQ(RedrawPending, 0);

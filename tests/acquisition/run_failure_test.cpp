@@ -4,8 +4,8 @@
 #include <string>
 
 #include "acquisition/run_failure.h"
-#include "app/shared_state.h"
-#include "display/failure_text.h"
+#include "state/failure_text.h"
+#include "state/shared_state.h"
 
 namespace {
 

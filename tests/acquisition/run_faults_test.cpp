@@ -4,8 +4,8 @@
 
 #include "acquisition/read_thread.h"
 #include "acquisition/run_control.h"
-#include "app/shared_state.h"
-#include "display/main_panel_controls.h"
+#include "state/main_panel_controls.h"
+#include "state/shared_state.h"
 #include "tests/acquisition/acquisition_fixture.h"
 
 namespace {

@@ -2,9 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "acquisition/single_sample.h"
-#include "app/shared_state.h"
-#include "display/main_panel_controls.h"
 #include "platform/ui/ui.h"
+#include "state/convert_ad_value.h"
+#include "state/main_panel_controls.h"
+#include "state/shared_state.h"
 #include "tests/acquisition/acquisition_fixture.h"
 #include "tests/support/program_env.h"
 

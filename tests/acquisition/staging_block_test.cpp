@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "acquisition/run_control.h"
-#include "app/shared_state.h"
-#include "display/main_panel_controls.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_testing.h"
+#include "state/main_panel_controls.h"
+#include "state/shared_state.h"
 #include "tests/acquisition/acquisition_fixture.h"
 #include "tests/support/program_env.h"
 #include "tests/support/temp_dir.h"
@@ -64,8 +64,8 @@ class StagingBlockTest : public AcquisitionTest, public ::testing::WithParamInte
   protected:
     std::vector<char> SavedFile(const std::string &name) {
         const std::string path = dir_.file(name);
-        ui_testing::QueueFileAnswer(path);
-        EXPECT_EQ(ui_testing::Click(ManualPanelHandle, kSaveButton), 0);
+        qarn::ui::testing::QueueFileAnswer(path);
+        EXPECT_EQ(qarn::ui::testing::Click(ManualPanelHandle, kSaveButton), 0);
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
@@ -96,7 +96,7 @@ TEST_P(StagingBlockTest, AFailedPassLeavesTheBlockAndItsFileAsTheGoodPassLeftThe
     if (c.stopAfterMs > 0)
         QTimer::singleShot(c.stopAfterMs, [&waiting] {
             waiting = testsupport::TextOf(ManualPanelHandle, MAIN_STATUS_TEXT);
-            ui_testing::Click(ManualPanelHandle, kStopButton);
+            qarn::ui::testing::Click(ManualPanelHandle, kStopButton);
         });
     RunSoft();
     SynchroMode = 0;

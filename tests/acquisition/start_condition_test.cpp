@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "acquisition/run_control.h"
-#include "app/shared_state.h"
-#include "display/main_panel_controls.h"
+#include "state/main_panel_controls.h"
+#include "state/shared_state.h"
 #include "tests/acquisition/acquisition_fixture.h"
 #include "wrapper/qarn_wrapper.h"
 

@@ -10,12 +10,12 @@
 
 #include "acquisition/adc_config.h"
 #include "acquisition/run_control.h"
-#include "app/shared_state.h"
-#include "display/main_panel_controls.h"
+#include "devlink/module_commands.h"
+#include "state/main_panel_controls.h"
+#include "state/shared_state.h"
 #include "tests/acquisition/acquisition_fixture.h"
 #include "tests/support/program_env.h"
 #include "tests/support/trace_tools.h"
-#include "wrapper/qarn_commands.h"
 #include "wrapper/qarn_wrapper.h"
 
 namespace {

@@ -1,13 +1,13 @@
 #include "tests/analysis/analysis_panel.h"
 
-#include "app/shared_state.h"
 #include "app/startup_buffers.h"
-#include "display/main_panel_controls.h"
 #include "platform/ui/ui.h"
+#include "state/main_panel_controls.h"
+#include "state/shared_state.h"
 
 
 void EnsureWorkBuffers() {
-    ui_testing::EnableTesting(true);  // a failed allocation answers with a message box
+    qarn::ui::testing::EnableTesting(true);  // a failed allocation answers with a message box
     static const bool allocated = AllocateBuffers();
     ASSERT_TRUE(allocated);
 }
@@ -36,12 +36,12 @@ double AnalysisPanel::Indicator(int control) const {
     return value;
 }
 
-std::vector<ui_testing::PlotInfo> AnalysisPanel::GraphPlots() const {
-    return ui_testing::Plots(panel, MAIN_GRAPH);
+std::vector<qarn::ui::testing::PlotInfo> AnalysisPanel::GraphPlots() const {
+    return qarn::ui::testing::Plots(panel, MAIN_GRAPH);
 }
 
-ui_testing::AxisInfo AnalysisPanel::GraphAxis(int axis) const {
-    return ui_testing::Axis(panel, MAIN_GRAPH, axis);
+qarn::ui::testing::AxisInfo AnalysisPanel::GraphAxis(int axis) const {
+    return qarn::ui::testing::Axis(panel, MAIN_GRAPH, axis);
 }
 
 void AnalysisPanel::ClearGraph() const {

@@ -18,8 +18,8 @@ class AnalysisPanel : public ::testing::Test {
     void TearDown() override;
 
     double Indicator(int control) const;
-    std::vector<ui_testing::PlotInfo> GraphPlots() const;
-    ui_testing::AxisInfo GraphAxis(int axis) const;
+    std::vector<qarn::ui::testing::PlotInfo> GraphPlots() const;
+    qarn::ui::testing::AxisInfo GraphAxis(int axis) const;
     void ClearGraph() const;
 
     int panel = 0;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "analysis/snr.h"
-#include "app/shared_state.h"
+#include "state/shared_state.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "analysis/snr.h"
 #include "analysis/spektr.h"
 #include "analysis/window.h"
-#include "app/shared_state.h"
-#include "display/main_panel_controls.h"
 #include "platform/ui/ui.h"
+#include "state/main_panel_controls.h"
+#include "state/shared_state.h"
 #include "tests/analysis/analysis_panel.h"
 
 namespace {

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "analysis/statistics_view.h"
-#include "app/shared_state.h"
-#include "display/main_panel_controls.h"
 #include "platform/ui/ui.h"
+#include "state/main_panel_controls.h"
+#include "state/shared_state.h"
 #include "tests/analysis/analysis_panel.h"
 
 namespace {

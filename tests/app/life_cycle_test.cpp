@@ -9,13 +9,13 @@
 #include <filesystem>
 #include <string>
 
-#include "app/main_test.h"
-#include "app/shared_state.h"
-#include "display/failure_text.h"
-#include "display/main_panel_controls.h"
+#include "app/life_cycle.h"
 #include "module/qarn.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_testing.h"
+#include "state/failure_text.h"
+#include "state/main_panel_controls.h"
+#include "state/shared_state.h"
 #include "tests/support/emulator_process.h"
 #include "tests/support/program_env.h"
 
@@ -25,7 +25,7 @@ class LifeCycleTest : public ::testing::Test {
   protected:
     void SetUp() override {
         testsupport::PrepareProgram();
-        ui_testing::TakeMessages();
+        qarn::ui::testing::TakeMessages();
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(dir_.path());
         std::snprintf(cfg_file, sizeof cfg_file, "%s/qarntest.cfg", dir_.path().c_str());
@@ -58,14 +58,14 @@ TEST_F(LifeCycleTest, RunsUntilTheQuitButtonAndReleasesTheModule) {
         EXPECT_EQ(all, 1);
         status = testsupport::TextOf(ManualPanelHandle, MAIN_STATUS_TEXT);
         checked = true;
-        ui_testing::Click(ManualPanelHandle, 125);  // the quit button
+        qarn::ui::testing::Click(ManualPanelHandle, 125);  // the quit button
     });
     EXPECT_EQ(LoadManualPanel(), 0);
     EXPECT_TRUE(checked);
     EXPECT_EQ(QarnInitOk, 0);
     EXPECT_EQ(pModule, nullptr);
     // No settings file yet: no box, the status line says so and the start values stay.
-    EXPECT_TRUE(ui_testing::TakeMessages().empty());
+    EXPECT_TRUE(qarn::ui::testing::TakeMessages().empty());
     EXPECT_EQ(status, std::string("Файла настроек ") + cfg_file +
                           " ещё нет: действуют настройки по умолчанию");
     EXPECT_EQ(NPoints, 777);
@@ -78,12 +78,12 @@ TEST_F(LifeCycleTest, WithoutAModuleTheStatusLineSaysWhatToDo) {
     std::string status;
     QTimer::singleShot(0, [&] {
         status = testsupport::TextOf(ManualPanelHandle, MAIN_STATUS_TEXT);
-        ui_testing::Click(ManualPanelHandle, 125);
+        qarn::ui::testing::Click(ManualPanelHandle, 125);
     });
     EXPECT_EQ(LoadManualPanel(), 0);
     EXPECT_EQ(status, std::string(kNoModuleText) + "\nФайла настроек " + cfg_file +
                           " ещё нет: действуют настройки по умолчанию");
-    EXPECT_TRUE(ui_testing::TakeMessages().empty());
+    EXPECT_TRUE(qarn::ui::testing::TakeMessages().empty());
 }
 
 TEST_F(LifeCycleTest, ClosingTheMainWindowReleasesTheModuleAndEndsTheProgram) {
@@ -92,7 +92,7 @@ TEST_F(LifeCycleTest, ClosingTheMainWindowReleasesTheModuleAndEndsTheProgram) {
     CopyPanelFile();
     ASSERT_EQ(InitQarn(), 0);
     QTimer::singleShot(
-        0, [] { ui_testing::Widget(ManualPanelHandle, MAIN_GRAPH)->window()->close(); });
+        0, [] { qarn::ui::testing::Widget(ManualPanelHandle, MAIN_GRAPH)->window()->close(); });
     EXPECT_EQ(LoadManualPanel(), 0);
     EXPECT_EQ(QarnInitOk, 0);
     EXPECT_EQ(pModule, nullptr);
@@ -101,7 +101,7 @@ TEST_F(LifeCycleTest, ClosingTheMainWindowReleasesTheModuleAndEndsTheProgram) {
 TEST_F(LifeCycleTest, AMissingPanelFileEndsSilently) {
     EXPECT_EQ(LoadManualPanel(), -1);
     EXPECT_LT(ManualPanelHandle, 0);
-    EXPECT_TRUE(ui_testing::TakeMessages().empty());
+    EXPECT_TRUE(qarn::ui::testing::TakeMessages().empty());
 }
 
 TEST_F(LifeCycleTest, QuitDuringARunAsksItToStopAndWaitsForItsEnd) {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "app/shared_state.h"
-#include "display/main_panel_controls.h"
 #include "platform/ui/ui.h"
+#include "state/main_panel_controls.h"
+#include "state/shared_state.h"
 #include "tests/support/program_env.h"
 
 namespace {

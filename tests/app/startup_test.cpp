@@ -2,14 +2,14 @@
 // else (no buffers, no module, no panel).
 #include <gtest/gtest.h>
 
-#include "app/main_test.h"
-#include "app/shared_state.h"
+#include "app/life_cycle.h"
 #include "platform/ui/ui_testing.h"
+#include "state/shared_state.h"
 
 TEST(StartupTest, WithoutItsProgramFileOnlyTheStatusBoxIsShown) {
-    ui_testing::EnableTesting(true);
+    qarn::ui::testing::EnableTesting(true);
     EXPECT_EQ(QarnTestMain(), 0);
-    auto messages = ui_testing::TakeMessages();
+    auto messages = qarn::ui::testing::TakeMessages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].title, "СТАТУС");
     EXPECT_EQ(messages[0].text, "Отсутствует файл qarn_test.exe.");

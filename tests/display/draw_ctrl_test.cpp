@@ -1,12 +1,12 @@
 // The panel mirrors the shared state: values, per-view settings and the dimming rules.
 #include <gtest/gtest.h>
 
-#include "app/shared_state.h"
 #include "display/display_callbacks.h"
-#include "display/draw.h"
-#include "display/main_panel_controls.h"
+#include "display/draw_ctrl.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_testing.h"
+#include "state/main_panel_controls.h"
+#include "state/shared_state.h"
 #include "tests/support/program_env.h"
 
 namespace {
@@ -96,14 +96,14 @@ TEST_F(DrawCtrlTest, SwitchingViewsRestoresEachViewsOwnSettings) {
     AutoScaleY[1] = 1;
     DrawCtrl();
 
-    ASSERT_EQ(ui_testing::Enter(ManualPanelHandle, MAIN_GRAPH_TYPE, 1), 0);
+    ASSERT_EQ(qarn::ui::testing::Enter(ManualPanelHandle, MAIN_GRAPH_TYPE, 1), 0);
     EXPECT_EQ(GraphType, 1);
     EXPECT_DOUBLE_EQ(DoubleValue(MAIN_Y_MIN), -80.0);
     EXPECT_DOUBLE_EQ(DoubleValue(MAIN_Y_MAX), -5.0);
     EXPECT_EQ(IntValue(MAIN_PLOT_COLOR), 0x445566);
     EXPECT_EQ(IntValue(MAIN_AUTOSCALE_Y), 1);
 
-    ASSERT_EQ(ui_testing::Enter(ManualPanelHandle, MAIN_GRAPH_TYPE, 0), 0);
+    ASSERT_EQ(qarn::ui::testing::Enter(ManualPanelHandle, MAIN_GRAPH_TYPE, 0), 0);
     EXPECT_DOUBLE_EQ(DoubleValue(MAIN_Y_MIN), -1000.0);
     EXPECT_DOUBLE_EQ(DoubleValue(MAIN_Y_MAX), 1500.0);
     EXPECT_EQ(IntValue(MAIN_PLOT_COLOR), 0x112233);
@@ -113,14 +113,14 @@ TEST_F(DrawCtrlTest, SwitchingViewsRestoresEachViewsOwnSettings) {
 
 TEST_F(DrawCtrlTest, AManualYRangeIsAppliedToTheGraphWhenCommitted) {
     DrawCtrl();
-    ASSERT_EQ(ui_testing::Enter(ManualPanelHandle, MAIN_AUTOSCALE_Y, 0), 0);
+    ASSERT_EQ(qarn::ui::testing::Enter(ManualPanelHandle, MAIN_AUTOSCALE_Y, 0), 0);
     EXPECT_EQ(AutoScaleY[0], 0);
     EXPECT_EQ(Dimmed(MAIN_Y_MIN), 0);
-    ASSERT_EQ(ui_testing::Enter(ManualPanelHandle, MAIN_Y_MAX, 300.0), 0);
-    ASSERT_EQ(ui_testing::Enter(ManualPanelHandle, MAIN_Y_MIN, -200.0), 0);
+    ASSERT_EQ(qarn::ui::testing::Enter(ManualPanelHandle, MAIN_Y_MAX, 300.0), 0);
+    ASSERT_EQ(qarn::ui::testing::Enter(ManualPanelHandle, MAIN_Y_MIN, -200.0), 0);
     EXPECT_DOUBLE_EQ(MinY[0], -200.0);
     EXPECT_DOUBLE_EQ(MaxY[0], 300.0);
-    ui_testing::AxisInfo y = ui_testing::Axis(ManualPanelHandle, MAIN_GRAPH, VAL_LEFT_YAXIS);
+    qarn::ui::testing::AxisInfo y = qarn::ui::testing::Axis(ManualPanelHandle, MAIN_GRAPH, VAL_LEFT_YAXIS);
     EXPECT_FALSE(y.autoscale);
     EXPECT_DOUBLE_EQ(y.min, -200.0);
     EXPECT_DOUBLE_EQ(y.max, 300.0);
@@ -128,17 +128,17 @@ TEST_F(DrawCtrlTest, AManualYRangeIsAppliedToTheGraphWhenCommitted) {
 
 TEST_F(DrawCtrlTest, SettingsCallbacksTakeTheControlsIntoTheState) {
     DrawCtrl();
-    ASSERT_EQ(ui_testing::Enter(ManualPanelHandle, MAIN_POINTS, 4321), 0);
+    ASSERT_EQ(qarn::ui::testing::Enter(ManualPanelHandle, MAIN_POINTS, 4321), 0);
     EXPECT_EQ(NPoints, 4321);
-    ASSERT_EQ(ui_testing::Click(ManualPanelHandle, MAIN_CHANNEL_ON_3), 0);
+    ASSERT_EQ(qarn::ui::testing::Click(ManualPanelHandle, MAIN_CHANNEL_ON_3), 0);
     EXPECT_EQ(ChannelOn[3], 0);
-    ASSERT_EQ(ui_testing::Enter(ManualPanelHandle, MAIN_CHANNEL_GAIN_5, 2), 0);
+    ASSERT_EQ(qarn::ui::testing::Enter(ManualPanelHandle, MAIN_CHANNEL_GAIN_5, 2), 0);
     EXPECT_EQ(ChannelArrayGain[5], 2);
-    ASSERT_EQ(ui_testing::Enter(ManualPanelHandle, MAIN_RATE_KHZ, 200.0), 0);
+    ASSERT_EQ(qarn::ui::testing::Enter(ManualPanelHandle, MAIN_RATE_KHZ, 200.0), 0);
     EXPECT_DOUBLE_EQ(RatekHz, 200.0);
-    ASSERT_EQ(ui_testing::Enter(ManualPanelHandle, MAIN_FRAME_DELAY, 0.5), 0);
+    ASSERT_EQ(qarn::ui::testing::Enter(ManualPanelHandle, MAIN_FRAME_DELAY, 0.5), 0);
     EXPECT_DOUBLE_EQ(InterKadrDelay, 0.5);
-    ASSERT_EQ(ui_testing::Enter(ManualPanelHandle, MAIN_SAMPLE_CHANNEL, 6), 0);
+    ASSERT_EQ(qarn::ui::testing::Enter(ManualPanelHandle, MAIN_SAMPLE_CHANNEL, 6), 0);
     EXPECT_EQ(ChannelAd, 6);
     ChannelOn[3] = 1;
 }
@@ -146,9 +146,9 @@ TEST_F(DrawCtrlTest, SettingsCallbacksTakeTheControlsIntoTheState) {
 TEST_F(DrawCtrlTest, AllChannelsSwitchOnlyChangesTheState) {
     DrawCtrl();
     AllChanDraw = 0;
-    ASSERT_EQ(ui_testing::Click(ManualPanelHandle, MAIN_ALL_CHAN_DRAW), 0);
+    ASSERT_EQ(qarn::ui::testing::Click(ManualPanelHandle, MAIN_ALL_CHAN_DRAW), 0);
     EXPECT_EQ(AllChanDraw, 1);
-    EXPECT_TRUE(ui_testing::Plots(ManualPanelHandle, MAIN_GRAPH).empty());
+    EXPECT_TRUE(qarn::ui::testing::Plots(ManualPanelHandle, MAIN_GRAPH).empty());
     AllChanDraw = 0;
 }
 

@@ -4,24 +4,25 @@
 
 #include <cmath>
 
-#include "acquisition/single_sample.h"
-#include "app/shared_state.h"
 #include "display/display_callbacks.h"
-#include "display/draw.h"
-#include "display/main_panel_controls.h"
+#include "display/draw_ctrl.h"
+#include "display/graph_screen.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_testing.h"
+#include "state/convert_ad_value.h"
+#include "state/main_panel_controls.h"
+#include "state/shared_state.h"
 #include "tests/support/program_env.h"
 
 namespace {
 
 using testsupport::PutBlock;
 
-std::vector<ui_testing::PlotInfo> Plots() { return ui_testing::Plots(ManualPanelHandle, MAIN_GRAPH); }
+std::vector<qarn::ui::testing::PlotInfo> Plots() { return qarn::ui::testing::Plots(ManualPanelHandle, MAIN_GRAPH); }
 
 int GlitchShown() { return testsupport::IntOf(ManualPanelHandle, MAIN_GLITCH_COUNT); }
 
-std::string AxisName(int axis) { return ui_testing::Axis(ManualPanelHandle, MAIN_GRAPH, axis).name; }
+std::string AxisName(int axis) { return qarn::ui::testing::Axis(ManualPanelHandle, MAIN_GRAPH, axis).name; }
 
 class GraphScreenTest : public ::testing::Test {
 protected:
@@ -220,7 +221,7 @@ TEST_F(GraphScreenTest, ChoosingAChannelRedrawsAndMovesTheButton) {
     const int on[8] = {1, 0, 1, 0, 0, 0, 0, 0};
     PutBlock(on, zeros_, 5, [](int, int k) { return k * 10; });
     DrawCtrl();
-    ASSERT_EQ(ui_testing::Click(ManualPanelHandle, MAIN_CHAN_DRAW_2), 0);
+    ASSERT_EQ(qarn::ui::testing::Click(ManualPanelHandle, MAIN_CHAN_DRAW_2), 0);
     EXPECT_EQ(SoftChannel, 2);
     auto plots = Plots();
     ASSERT_EQ(plots.size(), 1u);
@@ -236,7 +237,7 @@ TEST_F(GraphScreenTest, ThePlotColourOfTheSpectrumViewChangesOnlyThatView) {
     PutBlock(one_, zeros_, 256, [](int i, int) { return (i % 16) * 100; });
     GraphType = 1;
     DrawCtrl();
-    ASSERT_EQ(ui_testing::Enter(ManualPanelHandle, MAIN_PLOT_COLOR, 0x00FF00), 0);
+    ASSERT_EQ(qarn::ui::testing::Enter(ManualPanelHandle, MAIN_PLOT_COLOR, 0x00FF00), 0);
     EXPECT_EQ(GraphColor[1], 0x00FF00);
     EXPECT_EQ(GraphColor[0], 0xFFFF00);
     auto plots = Plots();
@@ -247,7 +248,7 @@ TEST_F(GraphScreenTest, ThePlotColourOfTheSpectrumViewChangesOnlyThatView) {
 TEST_F(GraphScreenTest, TheFormatSwitchRedrawsTheWaveformInTheNewUnits) {
     PutBlock(one_, zeros_, 4, [](int, int) { return 2047; });
     DrawCtrl();
-    ASSERT_EQ(ui_testing::Enter(ManualPanelHandle, MAIN_ADC_FORMAT, 1), 0);
+    ASSERT_EQ(qarn::ui::testing::Enter(ManualPanelHandle, MAIN_ADC_FORMAT, 1), 0);
     EXPECT_EQ(AdcFormat, 1);
     auto plots = Plots();
     ASSERT_EQ(plots.size(), 1u);

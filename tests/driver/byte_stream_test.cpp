@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "app/shared_state.h"
 #include "driver/byte_stream.h"
 #include "driver/commands.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_testing.h"
+#include "state/shared_state.h"
 #include "tests/driver/driver_fixture.h"
 
 namespace drivertest {
@@ -213,7 +213,7 @@ TEST_F(BlockCommandTest, ABlockTheModuleNeverTakesGivesUp) {
 
 TEST_F(BlockCommandTest, TheStopButtonEndsABlockWriteThatWaits) {
     StartModule({"--fault", "stall:write"});
-    QTimer::singleShot(150, [] { ui_testing::Click(ManualPanelHandle, kStopButton); });
+    QTimer::singleShot(150, [] { qarn::ui::testing::Click(ManualPanelHandle, kStopButton); });
     EXPECT_EQ(LsitBigCommand(0x17, 4, data_, reply_), 1);
     EXPECT_EQ(LastErrorNumber, 1000);
     EXPECT_TRUE(WaitForTrace(*emulator_, "CANCEL c=1 dropped=1"));

@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "app/shared_state.h"
+#include "devlink/module_commands.h"
 #include "driver/commands.h"
 #include "driver/driver_channel.h"
+#include "state/shared_state.h"
 #include "tests/driver/driver_fixture.h"
-#include "wrapper/qarn_commands.h"
 
 namespace drivertest {
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/shared_state.h"
+#include "devlink/module_commands.h"
 #include "driver/commands.h"
+#include "state/shared_state.h"
 #include "tests/driver/driver_fixture.h"
-#include "wrapper/qarn_commands.h"
 
 namespace drivertest {
 namespace {

@@ -7,14 +7,14 @@
 #include <thread>
 
 #include "acquisition/debug_run.h"
-#include "app/shared_state.h"
-#include "display/main_panel_controls.h"
+#include "devlink/module_commands.h"
 #include "driver/driver_channel.h"
-#include "driver/link_test.h"
+#include "driver/link_and_sampling.h"
 #include "module/qarn.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_testing.h"
-#include "wrapper/qarn_commands.h"
+#include "state/main_panel_controls.h"
+#include "state/shared_state.h"
 
 namespace drivertest {
 namespace {
@@ -33,7 +33,7 @@ void PrepareOnce() {
     if (prepared) return;
     prepared = true;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    ui_testing::EnableTesting(true);
+    qarn::ui::testing::EnableTesting(true);
     RegisterCallback("RECONECT_F", RECONECT_F);
     RegisterCallback("TEST_LINK_F", TEST_LINK_F);
     RegisterCallback("TEST_RUN_F", TEST_RUN_F);
@@ -108,7 +108,7 @@ void DriverTest::SetUp() {
     ASSERT_GT(ManualPanelHandle, 0);
     hDevice = nullptr;
     LastErrorNumber = 0;
-    ui_testing::TakeMessages();
+    qarn::ui::testing::TakeMessages();
 }
 
 void DriverTest::TearDown() {
@@ -127,7 +127,7 @@ void DriverTest::StartModule(std::vector<std::string> args) {
 }
 
 int DriverTest::Click(int control) {
-    return ui_testing::Click(ManualPanelHandle, control);
+    return qarn::ui::testing::Click(ManualPanelHandle, control);
 }
 
 std::string DriverTest::Message() {

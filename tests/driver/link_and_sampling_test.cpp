@@ -6,14 +6,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/shared_state.h"
-#include "display/main_panel_controls.h"
-#include "driver/link_test.h"
+#include "devlink/module_commands.h"
+#include "driver/link_and_sampling.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_testing.h"
+#include "state/main_panel_controls.h"
+#include "state/shared_state.h"
 #include "tests/driver/driver_fixture.h"
 #include "tests/support/temp_dir.h"
-#include "wrapper/qarn_commands.h"
 
 namespace drivertest {
 namespace {
@@ -113,7 +113,7 @@ TEST_F(DriverTest, LinkTestWithoutADeviceShowsErrorCodeTwo) {
 
 TEST_F(DriverTest, TheStopButtonEndsALinkTestThatWaitsAndTheRequestIsCancelled) {
     StartModule({"--fault", "stall:mem"});
-    QTimer::singleShot(150, [] { ui_testing::Click(ManualPanelHandle, kStopButton); });
+    QTimer::singleShot(150, [] { qarn::ui::testing::Click(ManualPanelHandle, kStopButton); });
     EXPECT_EQ(Click(kTestLinkButton), 0);
     EXPECT_EQ(Message(), "Error Code=2");
     // A time-out would say "не ответил за 1 с": the stop, taken while the window
@@ -127,7 +127,7 @@ TEST_F(DriverTest, NoSecondTestStartsWhileOneWaits) {
     StartModule({"--fault", "stall:mem"});
     std::string refused;
     QTimer::singleShot(100, [&refused] {
-        ui_testing::Click(ManualPanelHandle, kTestRunButton);
+        qarn::ui::testing::Click(ManualPanelHandle, kTestRunButton);
         char text[512] = "";
         GetCtrlVal(ManualPanelHandle, MAIN_STATUS_TEXT, text, sizeof text);
         refused = text;

@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "app/shared_state.h"
-#include "display/failure_text.h"
 #include "module/qarn.h"
 #include "platform/ui/ui_testing.h"
+#include "state/failure_text.h"
+#include "state/shared_state.h"
 #include "tests/driver/driver_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -41,7 +41,7 @@ TEST_F(ReconnectModuleTest, AModuleStartedAfterTheProgramIsFound) {
     EXPECT_EQ(QarnInitOk, 0);
     EXPECT_EQ(StatusText(),
               std::string(kNoModuleText) + "; прямой канал не открыт: устройство не найдено");
-    const auto boxes = ui_testing::TakeMessages();
+    const auto boxes = qarn::ui::testing::TakeMessages();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "No usb found");
 
@@ -51,7 +51,7 @@ TEST_F(ReconnectModuleTest, AModuleStartedAfterTheProgramIsFound) {
     EXPECT_EQ(QarnInitOk, 1);
     EXPECT_STREQ(ModuleName, "Qarn");
     EXPECT_EQ(StatusText(), kFound);
-    EXPECT_TRUE(ui_testing::TakeMessages().empty());
+    EXPECT_TRUE(qarn::ui::testing::TakeMessages().empty());
     // The module library works on it: the program needs no restart.
     WORD lines = 0xFFFF;
     EXPECT_NE(WQarnTTL_IN(pModule, &lines), 0);

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "app/shared_state.h"
 #include "driver/driver_channel.h"
 #include "platform/kernel/kernel.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_testing.h"
+#include "state/shared_state.h"
 #include "tests/driver/driver_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -159,7 +159,7 @@ TEST_F(ReconnectTest, NoDeviceTriesAllAndAFurtherReconnectClosesNothing) {
     ASSERT_EQ(opens.size(), 128u);
     for (int slot = 0; slot < 128; ++slot) EXPECT_EQ(opens[slot].name, DeviceName(slot));
     EXPECT_EQ(hDevice, INVALID_HANDLE_VALUE);
-    auto messages = ui_testing::TakeMessages();
+    auto messages = qarn::ui::testing::TakeMessages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].title, "ERROR");
     EXPECT_EQ(messages[0].text, "No usb found");
@@ -167,7 +167,7 @@ TEST_F(ReconnectTest, NoDeviceTriesAllAndAFurtherReconnectClosesNothing) {
     Reconnect();
     EXPECT_TRUE(closes.empty());
     EXPECT_EQ(opens.size(), 128u);
-    EXPECT_EQ(ui_testing::TakeMessages().size(), 1u);
+    EXPECT_EQ(qarn::ui::testing::TakeMessages().size(), 1u);
 }
 
 TEST_F(ReconnectTest, OtherEventsDoNothing) {

@@ -7,7 +7,7 @@
 
 #include "emulator/adc_pars.h"
 
-namespace emu {
+namespace qarn::emu {
 namespace {
 
 TEST(AdcParsTest, PowerOnBlock) {
@@ -158,4 +158,4 @@ TEST(AdcParsTest, GridFollowsTheAdjustedBlock) {
 }
 
 }  // namespace
-}  // namespace emu
+}  // namespace qarn::emu

@@ -6,7 +6,7 @@
 
 #include "emulator/byte_stream.h"
 
-namespace emu {
+namespace qarn::emu {
 namespace {
 
 std::vector<std::uint8_t> Bytes(const std::string &s) {
@@ -53,4 +53,4 @@ TEST(BlockReplyTest, WritesThatAreNoBlockQueueNothing) {
 }
 
 }  // namespace
-}  // namespace emu
+}  // namespace qarn::emu

@@ -8,7 +8,7 @@
 #include "emulator/commands.h"
 #include "platform/kernel/kernel.h"
 
-namespace emu {
+namespace qarn::emu {
 namespace {
 
 using qarn::DeviceRequest;
@@ -210,4 +210,4 @@ TEST_F(CommandsTest, LoopedBackLinesFollowTheLowEightOutputs) {
 }
 
 }  // namespace
-}  // namespace emu
+}  // namespace qarn::emu

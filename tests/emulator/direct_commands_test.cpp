@@ -2,9 +2,9 @@
 // byte in the trace, and the control codes around it.
 #include <gtest/gtest.h>
 
+#include "devlink/module_commands.h"
 #include "platform/kernel/kernel.h"
 #include "tests/emulator/raw_client.h"
-#include "wrapper/qarn_commands.h"
 
 namespace emutest {
 namespace {

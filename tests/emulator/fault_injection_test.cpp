@@ -1,9 +1,9 @@
 // Each fault kind on the requests it targets, seen by a raw client and in the trace.
 #include <gtest/gtest.h>
 
+#include "devlink/module_commands.h"
 #include "platform/kernel/kernel.h"
 #include "tests/emulator/raw_client.h"
-#include "wrapper/qarn_commands.h"
 
 namespace emutest {
 namespace {

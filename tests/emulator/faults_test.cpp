@@ -1,10 +1,10 @@
 // Which requests a fault hits: its target, after=N, times=K, and the order given.
 #include <gtest/gtest.h>
 
+#include "devlink/module_commands.h"
 #include "emulator/faults.h"
-#include "wrapper/qarn_commands.h"
 
-namespace emu {
+namespace qarn::emu {
 namespace {
 
 FaultRule Rule(const char *text) {
@@ -79,4 +79,4 @@ TEST(FaultMatchTest, DropWaitsForTheReadsCompletedAndHitsOnceByDefault) {
 }
 
 }  // namespace
-}  // namespace emu
+}  // namespace qarn::emu

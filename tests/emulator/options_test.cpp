@@ -5,7 +5,7 @@
 #include "emulator/options.h"
 #include "emulator/signals.h"
 
-namespace emu {
+namespace qarn::emu {
 namespace {
 
 struct OptionCase {
@@ -176,4 +176,4 @@ TEST(FaultRuleTest, NameFaultsTakeTheRestVerbatim) {
 }
 
 }  // namespace
-}  // namespace emu
+}  // namespace qarn::emu

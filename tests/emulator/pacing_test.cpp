@@ -3,7 +3,7 @@
 
 #include "emulator/pacing.h"
 
-namespace emu {
+namespace qarn::emu {
 namespace {
 
 TEST(ClockTest, NanosecondsAndTicksOf24MHz) {
@@ -81,4 +81,4 @@ INSTANTIATE_TEST_SUITE_P(Table, OverflowTest,
                                            OverflowCase{120001, 0, 65536, 2, 54466, 54466}));
 
 }  // namespace
-}  // namespace emu
+}  // namespace qarn::emu

@@ -17,8 +17,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "devlink/module_commands.h"
 #include "tests/emulator/raw_client.h"
-#include "wrapper/qarn_commands.h"
 
 namespace emutest {
 namespace {

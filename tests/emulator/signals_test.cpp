@@ -7,7 +7,7 @@
 #include "emulator/sampler.h"
 #include "emulator/signals.h"
 
-namespace emu {
+namespace qarn::emu {
 namespace {
 
 struct CodeCase {
@@ -130,4 +130,4 @@ TEST(SamplerTest, ReadsEachInputThroughTheRangeOfItsChannelWord) {
 }
 
 }  // namespace
-}  // namespace emu
+}  // namespace qarn::emu

@@ -3,7 +3,7 @@
 
 #include "emulator/start_condition.h"
 
-namespace emu {
+namespace qarn::emu {
 namespace {
 
 struct DigitalCase {
@@ -67,4 +67,4 @@ INSTANTIATE_TEST_SUITE_P(
         AnalogCase{1, 0, kNone, 50, false}));
 
 }  // namespace
-}  // namespace emu
+}  // namespace qarn::emu

@@ -7,7 +7,7 @@
 #include "emulator/adc_pars.h"
 #include "emulator/stream.h"
 
-namespace emu {
+namespace qarn::emu {
 namespace {
 
 constexpr std::int64_t kT0 = 5'000'000'000;  // the start instant
@@ -211,4 +211,4 @@ TEST_F(StreamTest, SingleSampleFramesCountFromTheStart) {
 }
 
 }  // namespace
-}  // namespace emu
+}  // namespace qarn::emu

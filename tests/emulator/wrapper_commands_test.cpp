@@ -4,9 +4,9 @@
 
 #include <cstring>
 
+#include "devlink/module_commands.h"
 #include "platform/kernel/kernel.h"
 #include "tests/emulator/raw_client.h"
-#include "wrapper/qarn_commands.h"
 #include "wrapper/qarn_wrapper.h"
 
 namespace emutest {

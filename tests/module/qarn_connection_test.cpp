@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/shared_state.h"
 #include "module/qarn.h"
+#include "state/shared_state.h"
 #include "tests/support/emulator_process.h"
 #include "tests/support/temp_dir.h"
 

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "app/shared_state.h"
-#include "display/failure_text.h"
-#include "display/main_panel_controls.h"
+#include "devlink/module_commands.h"
 #include "module/qarn.h"
 #include "panels/digital_dac.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_testing.h"
+#include "state/failure_text.h"
+#include "state/main_panel_controls.h"
+#include "state/shared_state.h"
 #include "tests/support/emulator_process.h"
-#include "wrapper/qarn_commands.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ class DigitalDacTest : public ::testing::Test {
         if (!prepared) {
             prepared = true;
             setenv("QT_QPA_PLATFORM", "offscreen", 0);
-            ui_testing::EnableTesting(true);
+            qarn::ui::testing::EnableTesting(true);
             RegisterCallback("GET_TTL_F", GET_TTL_F);
             RegisterCallback("PUT_TTL_F", PUT_TTL_F);
             RegisterCallback("DAC_F", DAC_F);
@@ -75,7 +75,7 @@ class DigitalDacTest : public ::testing::Test {
         ASSERT_EQ(InitQarn(), 0);
     }
 
-    int Click(int control) { return ui_testing::Click(ManualPanelHandle, control); }
+    int Click(int control) { return qarn::ui::testing::Click(ManualPanelHandle, control); }
 
     std::vector<int> InputLights() {
         std::vector<int> values;
@@ -205,7 +205,7 @@ TEST_F(DigitalDacTest, ARefusedWriteShowsOnlyTheTwoLights) {
     EXPECT_EQ(Message(), "старое");
     EXPECT_EQ(Color(MAIN_STATUS_LED), kColorRed);
     EXPECT_EQ(Color(MAIN_ERROR_LED), kColorRed);
-    EXPECT_TRUE(ui_testing::TakeMessages().empty());
+    EXPECT_TRUE(qarn::ui::testing::TakeMessages().empty());
 }
 
 struct DacCase {

@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "app/shared_state.h"
-#include "display/main_panel_controls.h"
 #include "panels/synchro.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_testing.h"
+#include "state/main_panel_controls.h"
+#include "state/shared_state.h"
 #include "tests/support/program_env.h"
 #include "tests/support/temp_dir.h"
 
@@ -53,7 +53,7 @@ class SynchroPanelTest : public ::testing::Test {
 TEST_F(SynchroPanelTest, ClosingUntouchedKeepsEverySetting) {
     Put({2, 0x5A, 1, 6, 3, 1, 1, 0, -0.125});
     Open();
-    ASSERT_EQ(ui_testing::Click(SynchroPanelHandle, 15), 0);  // the closing button
+    ASSERT_EQ(qarn::ui::testing::Click(SynchroPanelHandle, 15), 0);  // the closing button
     EXPECT_EQ(SynchroMode, 2);
     EXPECT_EQ(SynchroTtlMask, 0x5A);
     EXPECT_EQ(SynchroTtlMode, 1);
@@ -94,7 +94,7 @@ TEST_P(SynchroUnshownTest, ComesBackUnchanged) {
     const Settings &s = GetParam().settings;
     Put(s);
     Open();
-    ASSERT_EQ(ui_testing::Click(SynchroPanelHandle, 15), 0);
+    ASSERT_EQ(qarn::ui::testing::Click(SynchroPanelHandle, 15), 0);
     EXPECT_EQ(SynchroMode, s.mode);
     EXPECT_EQ(SynchroTtlMask, s.mask);
     EXPECT_EQ(SynchroTtlMode, s.ttlMode);
@@ -120,17 +120,17 @@ TEST_F(SynchroPanelTest, TheThresholdCanBeEnteredOnlyWithinItsRange) {
     Open();
     EXPECT_EQ(Limit(ATTR_MIN_VALUE), -5.0);
     EXPECT_EQ(Limit(ATTR_MAX_VALUE), 5.0);
-    ASSERT_EQ(ui_testing::Enter(SynchroPanelHandle, SYNC_AD_GAIN, 3), 0);
+    ASSERT_EQ(qarn::ui::testing::Enter(SynchroPanelHandle, SYNC_AD_GAIN, 3), 0);
     EXPECT_EQ(Limit(ATTR_MIN_VALUE), -0.16);
     EXPECT_EQ(Limit(ATTR_MAX_VALUE), 0.16);
     EXPECT_EQ(SynchroAdPorog, 1.0) << "a range change alone changes no threshold";
-    ASSERT_EQ(ui_testing::Enter(SynchroPanelHandle, SYNC_AD_POROG, 1.0), 0);
+    ASSERT_EQ(qarn::ui::testing::Enter(SynchroPanelHandle, SYNC_AD_POROG, 1.0), 0);
     EXPECT_EQ(SynchroAdPorog, 0.16) << "a person cannot enter more than the full scale";
-    ASSERT_EQ(ui_testing::Enter(SynchroPanelHandle, SYNC_AD_POROG, -0.01234), 0);
+    ASSERT_EQ(qarn::ui::testing::Enter(SynchroPanelHandle, SYNC_AD_POROG, -0.01234), 0);
     EXPECT_DOUBLE_EQ(SynchroAdPorog, -0.0123) << "four decimals";
-    ASSERT_EQ(ui_testing::Enter(SynchroPanelHandle, SYNC_AD_GAIN, 1), 0);
+    ASSERT_EQ(qarn::ui::testing::Enter(SynchroPanelHandle, SYNC_AD_GAIN, 1), 0);
     EXPECT_EQ(Limit(ATTR_MAX_VALUE), 1.6);
-    ui_testing::Click(SynchroPanelHandle, 15);
+    qarn::ui::testing::Click(SynchroPanelHandle, 15);
 }
 
 TEST_F(SynchroPanelTest, APanelThatCannotBeLoadedIsNotShownAndTheStatusLineSaysWhy) {
@@ -140,7 +140,7 @@ TEST_F(SynchroPanelTest, APanelThatCannotBeLoadedIsNotShownAndTheStatusLineSaysW
     Put({2, 0x5A, 1, 6, 3, 1, 1, 0, -0.125});
     ASSERT_EQ(SYNCHRO_F(0, 0, EVENT_COMMIT, nullptr, 0, 0), 0);
     EXPECT_LT(SynchroPanelHandle, 0);
-    EXPECT_TRUE(ui_testing::TakeMessages().empty()) << "no box";
+    EXPECT_TRUE(qarn::ui::testing::TakeMessages().empty()) << "no box";
     EXPECT_EQ(testsupport::TextOf(ManualPanelHandle, MAIN_STATUS_TEXT),
               "Панель синхронизации не открыта: файл test.uir не найден или повреждён");
     EXPECT_EQ(SynchroTtlMask, 0x5A);
@@ -170,24 +170,24 @@ TEST_F(SynchroPanelTest, EachModeEnablesOnlyItsOwnControls) {
         EXPECT_EQ(Dimmed(SYNC_AD_SUBMODE_1), c.sub1);
         EXPECT_EQ(Dimmed(SYNC_AD_SUBMODE_2), c.sub2);
         EXPECT_EQ(Dimmed(SYNC_MODE), 0);
-        ui_testing::Click(SynchroPanelHandle, 15);
+        qarn::ui::testing::Click(SynchroPanelHandle, 15);
     }
 }
 
 TEST_F(SynchroPanelTest, CommittingAControlTakesAllSettingsAndRedims) {
     Put({2, 0, 0, 1, 2, 0, 0, 0, 0.25});
     Open();
-    ASSERT_EQ(ui_testing::Enter(SynchroPanelHandle, SYNC_AD_MODE, 1), 0);
+    ASSERT_EQ(qarn::ui::testing::Enter(SynchroPanelHandle, SYNC_AD_MODE, 1), 0);
     EXPECT_EQ(SynchroAdMode, 1);
     EXPECT_EQ(Dimmed(SYNC_AD_SUBMODE_1), 1);
     EXPECT_EQ(Dimmed(SYNC_AD_SUBMODE_2), 0);
-    ASSERT_EQ(ui_testing::Enter(SynchroPanelHandle, SYNC_MODE, 0), 0);
+    ASSERT_EQ(qarn::ui::testing::Enter(SynchroPanelHandle, SYNC_MODE, 0), 0);
     EXPECT_EQ(SynchroMode, 0);
     for (int control : {SYNC_TTL_MASK, SYNC_TTL_MODE, SYNC_AD_CHANNEL, SYNC_AD_GAIN, SYNC_AD_MODE,
                         SYNC_AD_SUBMODE_1, SYNC_AD_SUBMODE_2, SYNC_AD_POROG})
         EXPECT_EQ(Dimmed(control), 1) << control;
     EXPECT_EQ(Dimmed(SYNC_MODE), 0);
-    ui_testing::Click(SynchroPanelHandle, 15);
+    qarn::ui::testing::Click(SynchroPanelHandle, 15);
 }
 
 TEST_F(SynchroPanelTest, AModeWithoutARowReachesThePanelAndLeavesItsDimming) {
@@ -197,7 +197,7 @@ TEST_F(SynchroPanelTest, AModeWithoutARowReachesThePanelAndLeavesItsDimming) {
     GetCtrlVal(SynchroPanelHandle, SYNC_MODE, &mode);
     EXPECT_EQ(mode, 3);
     EXPECT_EQ(SynchroMode, 3);
-    ui_testing::Click(SynchroPanelHandle, 15);
+    qarn::ui::testing::Click(SynchroPanelHandle, 15);
     EXPECT_EQ(SynchroMode, 3);
     EXPECT_EQ(SynchroTtlMask, 7);
 }

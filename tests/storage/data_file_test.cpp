@@ -9,10 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/shared_state.h"
-#include "display/main_panel_controls.h"
+#include "formats/atomic_file.h"
 #include "platform/ui/ui.h"
-#include "storage/atomic_file.h"
+#include "state/main_panel_controls.h"
+#include "state/shared_state.h"
 #include "storage/data_file.h"
 #include "tests/storage/le_pack.h"
 #include "tests/storage/storage_fixture.h"
@@ -106,7 +106,7 @@ struct PanelView {
 
 PanelView Shown() {
     PanelView view;
-    for (const auto &plot : ui_testing::Plots(ManualPanelHandle, MAIN_GRAPH))
+    for (const auto &plot : qarn::ui::testing::Plots(ManualPanelHandle, MAIN_GRAPH))
         view.traces.push_back(plot.y);
     for (int control : ChanDrawEvent) {
         int dimmed = -1;
@@ -160,13 +160,13 @@ class DataFileTest : public StorageTest {
         return LOAD_FILE_F(ManualPanelHandle, 0, event, nullptr, 0, 0);
     }
     std::string SaveAs(const std::string &name) {
-        ui_testing::QueueFileAnswer(dir_.file(name));
+        qarn::ui::testing::QueueFileAnswer(dir_.file(name));
         Save();
         return ReadFileBytes(dir_.file(name));
     }
     void LoadFrom(const std::string &name, const std::string &bytes) {
         WriteFileBytes(dir_.file(name), bytes);
-        ui_testing::QueueFileAnswer(dir_.file(name));
+        qarn::ui::testing::QueueFileAnswer(dir_.file(name));
         Load();
     }
 };
@@ -175,13 +175,13 @@ TEST_F(DataFileTest, SaveWithoutDataSaysNothingToSaveAndAsksForNoFile) {
     Save();
     EXPECT_EQ(Messages(), std::vector<std::string>{kNothing});
     EXPECT_EQ(Status(), "Данные не сохранены: нет ни собранного, ни загруженного блока");
-    EXPECT_TRUE(ui_testing::TakeFileDialogs().empty());
+    EXPECT_TRUE(qarn::ui::testing::TakeFileDialogs().empty());
 }
 
 TEST_F(DataFileTest, SaveAsksForANewDatFileInTheCurrentDirectory) {
     InstallBlock(MakeBlock({0}, 10, 1));
     SaveAs("a.dat");
-    const auto dialogs = ui_testing::TakeFileDialogs();
+    const auto dialogs = qarn::ui::testing::TakeFileDialogs();
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].title, "Выберите имя файла");
     EXPECT_EQ(dialogs[0].directory, CurrentDirectory());
@@ -192,9 +192,9 @@ TEST_F(DataFileTest, SaveAsksForANewDatFileInTheCurrentDirectory) {
 }
 
 TEST_F(DataFileTest, LoadAsksForAnExistingDatFileInTheCurrentDirectory) {
-    ui_testing::QueueFileCancel();
+    qarn::ui::testing::QueueFileCancel();
     Load();
-    const auto dialogs = ui_testing::TakeFileDialogs();
+    const auto dialogs = qarn::ui::testing::TakeFileDialogs();
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].title, "Выберите файл");
     EXPECT_EQ(dialogs[0].directory, CurrentDirectory());
@@ -208,11 +208,11 @@ TEST_F(DataFileTest, CancelledDialogsDoNothing) {
     const Block block = MakeBlock({1, 2}, 50, 2);
     InstallBlock(block);
     const PanelView before = Shown();
-    ui_testing::QueueFileCancel();
+    qarn::ui::testing::QueueFileCancel();
     Save();
-    ui_testing::QueueFileCancel();
+    qarn::ui::testing::QueueFileCancel();
     Load();
-    EXPECT_EQ(ui_testing::TakeFileDialogs().size(), 2u);
+    EXPECT_EQ(qarn::ui::testing::TakeFileDialogs().size(), 2u);
     EXPECT_TRUE(Messages().empty());
     EXPECT_TRUE(Shown() == before);
     EXPECT_TRUE(DirectoryNames().empty());
@@ -398,7 +398,7 @@ TEST_F(DataFileTest, UnopenableFileIsReportedAndTheBlockStays) {
     std::filesystem::create_directory(paths[1]);
     ASSERT_EQ(::mkfifo(paths[2].c_str(), 0600), 0);  // must not block the program
     for (int i = 0; i < 3; ++i) {
-        ui_testing::QueueFileAnswer(paths[i]);
+        qarn::ui::testing::QueueFileAnswer(paths[i]);
         Load();
         EXPECT_EQ(Messages(), std::vector<std::string>{kCantOpen}) << paths[i];
         EXPECT_EQ(Status(), "Файл " + paths[i] + " не загружен: " + reasons[i]);
@@ -409,7 +409,7 @@ TEST_F(DataFileTest, UnopenableFileIsReportedAndTheBlockStays) {
 
 TEST_F(DataFileTest, SaveIntoMissingDirectoryCannotOpen) {
     InstallBlock(MakeBlock({0}, 10, 12));
-    ui_testing::QueueFileAnswer(dir_.file("missing/x.dat"));
+    qarn::ui::testing::QueueFileAnswer(dir_.file("missing/x.dat"));
     Save();
     EXPECT_EQ(Messages(), std::vector<std::string>{kCantCreate});
     EXPECT_EQ(Status(), "Данные не сохранены в " + dir_.file("missing/x.dat") +
@@ -435,7 +435,7 @@ TEST_F(DataFileTest, FailedWriteIsReportedAndTheOldFileStays) {
 TEST_F(DataFileTest, RenameOntoADirectoryIsAWriteError) {
     std::filesystem::create_directory(dir_.file("taken.dat"));
     InstallBlock(MakeBlock({0}, 10, 14));
-    ui_testing::QueueFileAnswer(dir_.file("taken.dat"));
+    qarn::ui::testing::QueueFileAnswer(dir_.file("taken.dat"));
     Save();
     EXPECT_EQ(Messages(), std::vector<std::string>{kWriteError});
     EXPECT_EQ(DirectoryNames(), std::vector<std::string>{"taken.dat"});
@@ -449,7 +449,7 @@ TEST_F(DataFileTest, BothRefuseAtOnceWhileAnAcquisitionHoldsData) {
     Save();
     Load();
     EXPECT_EQ(Messages(), (std::vector<std::string>{kBusy, kBusy}));
-    EXPECT_TRUE(ui_testing::TakeFileDialogs().empty());
+    EXPECT_TRUE(qarn::ui::testing::TakeFileDialogs().empty());
     EXPECT_TRUE(Shown() == before);
     EXPECT_TRUE(CaptureBlock() == current);
 }
@@ -461,7 +461,7 @@ TEST_F(DataFileTest, OnlyTheCommitEventActs) {
         EXPECT_EQ(Load(event), 0);
     }
     EXPECT_TRUE(Messages().empty());
-    EXPECT_TRUE(ui_testing::TakeFileDialogs().empty());
+    EXPECT_TRUE(qarn::ui::testing::TakeFileDialogs().empty());
 }
 
 }  // namespace

@@ -12,10 +12,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/shared_state.h"
+#include "formats/file_error.h"
 #include "platform/ui/ui.h"
+#include "state/shared_state.h"
 #include "storage/data_file.h"
-#include "storage/file_error.h"
 #include "storage/settings_file.h"
 #include "tests/storage/settings_values.h"
 #include "tests/storage/storage_fixture.h"
@@ -46,7 +46,7 @@ void SaveData(const std::string &path) {
     const int on[8] = {1, 0, 0, 0, 0, 0, 0, 1};
     const int gains[8] = {};
     testsupport::PutBlock(on, gains, 10, [](int i, int k) { return i * 2 + k; });
-    ui_testing::QueueFileAnswer(path);
+    qarn::ui::testing::QueueFileAnswer(path);
     SAVE_FILE_F(ManualPanelHandle, 0, EVENT_COMMIT, nullptr, 0, 0);
 }
 

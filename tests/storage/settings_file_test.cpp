@@ -10,10 +10,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/shared_state.h"
-#include "display/main_panel_controls.h"
+#include "formats/atomic_file.h"
 #include "platform/ui/ui.h"
-#include "storage/atomic_file.h"
+#include "state/main_panel_controls.h"
+#include "state/shared_state.h"
 #include "storage/settings_file.h"
 #include "tests/storage/le_pack.h"
 #include "tests/storage/settings_values.h"
@@ -394,15 +394,10 @@ TEST_P(SettingsSaveFaultTest, FailedSaveReportsAndLeavesTheOldFileWhole) {
 INSTANTIATE_TEST_SUITE_P(
     Steps, SettingsSaveFaultTest,
     ::testing::Values(
-        FaultCase{"FirstWrite",
+        // The file's image goes out in one write; this one stops a byte short.
+        FaultCase{"Write",
                   [] {
                       writes_before_failure = 0;
-                      atomic_file_calls.write = FailingWrite;
-                  },
-                  "на диске нет места"},
-        FaultCase{"LastWrite",
-                  [] {
-                      writes_before_failure = 31;
                       atomic_file_calls.write = FailingWrite;
                   },
                   "на диске нет места"},

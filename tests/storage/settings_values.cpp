@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/shared_state.h"
+#include "state/shared_state.h"
 #include "tests/storage/le_pack.h"
 
 namespace {

@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/shared_state.h"
-#include "display/main_panel_controls.h"
-#include "storage/atomic_file.h"
+#include "formats/atomic_file.h"
+#include "state/main_panel_controls.h"
+#include "state/shared_state.h"
 #include "tests/storage/settings_values.h"
 #include "tests/support/program_env.h"
 
 void StorageTest::SetUp() {
     testsupport::PrepareProgram();
-    ui_testing::TakeMessages();
-    ui_testing::TakeFileDialogs();
+    qarn::ui::testing::TakeMessages();
+    qarn::ui::testing::TakeFileDialogs();
     atomic_file_calls = DefaultAtomicFileCalls();
     ApplySettings(StartSettings());
 }
@@ -25,7 +25,7 @@ void StorageTest::TearDown() {
 
 std::vector<std::string> StorageTest::Messages() {
     std::vector<std::string> out;
-    for (const auto &m : ui_testing::TakeMessages()) out.push_back(Box(m.title, m.text));
+    for (const auto &m : qarn::ui::testing::TakeMessages()) out.push_back(Box(m.title, m.text));
     return out;
 }
 

@@ -3,11 +3,11 @@
 #include <cstdlib>
 
 #include "app/callback_table.h"
-#include "app/shared_state.h"
 #include "app/startup_buffers.h"
-#include "display/main_panel_controls.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_testing.h"
+#include "state/main_panel_controls.h"
+#include "state/shared_state.h"
 
 namespace testsupport {
 
@@ -16,7 +16,7 @@ void PrepareProgram() {
     if (prepared) return;
     prepared = true;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    ui_testing::EnableTesting(true);
+    qarn::ui::testing::EnableTesting(true);
     RegisterProgramCallbacks();
     AllocateBuffers();
 }

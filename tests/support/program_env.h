@@ -29,7 +29,7 @@ void PutBlock(const int (&channelOn)[8], const int (&gains)[8], int points, F va
 
 }  // namespace testsupport
 
-#include "app/shared_state.h"
+#include "state/shared_state.h"
 
 template <typename F>
 void testsupport::PutBlock(const int (&channelOn)[8], const int (&gains)[8], int points, F value) {

@@ -10,7 +10,7 @@
 namespace kerneltest {
 namespace {
 
-using devlink::MessageType;
+using qarn::devlink::MessageType;
 using DeviceEnd = DeviceTest;
 
 // A read whose buffer and record are watched for writes after the request ended.
@@ -79,7 +79,7 @@ TEST_F(DeviceEnd, CancelIoIsNotHeldUpByAPeerStalledMidMessage) {
     ASSERT_TRUE(r.Issue(device));
     const std::uint32_t id = Expect(MessageType::Read).header.id;
 
-    devlink::Header header;
+    qarn::devlink::Header header;
     header.type = static_cast<std::uint16_t>(MessageType::Completion);
     header.id = id;
     header.b = 64;
@@ -183,14 +183,14 @@ void PrintTo(const BrokenCase &c, std::ostream *os) {
     *os << c.name;
 }
 
-std::vector<std::uint8_t> Encoded(const devlink::Header &h, std::size_t payload = 0) {
-    std::vector<std::uint8_t> bytes(devlink::kHeaderSize + payload, 0);
-    devlink::EncodeHeader(h, bytes.data());
+std::vector<std::uint8_t> Encoded(const qarn::devlink::Header &h, std::size_t payload = 0) {
+    std::vector<std::uint8_t> bytes(qarn::devlink::kHeaderSize + payload, 0);
+    qarn::devlink::EncodeHeader(h, bytes.data());
     return bytes;
 }
 
-devlink::Header CompletionOf(std::uint32_t id, std::uint32_t bytes) {
-    devlink::Header h;
+qarn::devlink::Header CompletionOf(std::uint32_t id, std::uint32_t bytes) {
+    qarn::devlink::Header h;
     h.type = static_cast<std::uint16_t>(MessageType::Completion);
     h.id = id;
     h.b = bytes;
@@ -200,10 +200,10 @@ devlink::Header CompletionOf(std::uint32_t id, std::uint32_t bytes) {
 
 const BrokenCase kBrokenCases[] = {
     {"Garbage", false,
-     [](std::uint32_t) { return std::vector<std::uint8_t>(devlink::kHeaderSize, 0xFF); }},
+     [](std::uint32_t) { return std::vector<std::uint8_t>(qarn::devlink::kHeaderSize, 0xFF); }},
     {"WrongVersion", false,
      [](std::uint32_t id) {
-         devlink::Header h = CompletionOf(id, 0);
+         qarn::devlink::Header h = CompletionOf(id, 0);
          h.version = 2;
          return Encoded(h);
      }},
@@ -211,14 +211,14 @@ const BrokenCase kBrokenCases[] = {
      [](std::uint32_t id) { return Encoded(CompletionOf(id, 65), 65); }},
     {"HostMessageFromModule", false,
      [](std::uint32_t id) {
-         devlink::Header h;
+         qarn::devlink::Header h;
          h.type = static_cast<std::uint16_t>(MessageType::Read);
          h.id = id;
          return Encoded(h);
      }},
     {"PendingStatus", false,
      [](std::uint32_t id) {
-         devlink::Header h = CompletionOf(id, 0);
+         qarn::devlink::Header h = CompletionOf(id, 0);
          h.a = static_cast<std::uint32_t>(STATUS_PENDING);
          return Encoded(h);
      }},
@@ -226,8 +226,8 @@ const BrokenCase kBrokenCases[] = {
      [](std::uint32_t id) { return Encoded(CompletionOf(id, 4), 4); }},
     {"PayloadBeyondTheLimit", false,
      [](std::uint32_t id) {
-         devlink::Header h = CompletionOf(id, 0);
-         h.b = h.length = devlink::kMaxPayload + 1;
+         qarn::devlink::Header h = CompletionOf(id, 0);
+         h.b = h.length = qarn::devlink::kMaxPayload + 1;
          return Encoded(h);
      }},
 };

@@ -20,7 +20,7 @@ class DeviceTest : public ::testing::Test {
     }
 
     // The next message, which must be of the given type.
-    Message Expect(devlink::MessageType type) {
+    Message Expect(qarn::devlink::MessageType type) {
         Message m;
         EXPECT_TRUE(peer.Receive(m)) << "no message from the host";
         EXPECT_EQ(m.header.type, static_cast<std::uint16_t>(type));

@@ -8,7 +8,7 @@
 namespace kerneltest {
 namespace {
 
-using devlink::MessageType;
+using qarn::devlink::MessageType;
 constexpr DWORD kDeviceRequest = 0x00220012;
 constexpr DWORD kPipeReset = 0x0022001A;
 
@@ -103,12 +103,12 @@ TEST_F(DeviceIo, CompletionsSurviveAnySplitOfTheStream) {
         for (std::size_t i = 0; i < sizes[k]; ++i)
             payloads[k][i] = static_cast<std::uint8_t>(i * 7 + k + 1);
         ASSERT_FALSE(ReadFile(device, buffers[k].data(), sizes[k], nullptr, &overlapped[k].ov));
-        devlink::Header h;
+        qarn::devlink::Header h;
         h.type = static_cast<std::uint16_t>(MessageType::Completion);
         h.id = Expect(MessageType::Read).header.id;
         h.b = h.length = sizes[k];
-        std::uint8_t raw[devlink::kHeaderSize];
-        devlink::EncodeHeader(h, raw);
+        std::uint8_t raw[qarn::devlink::kHeaderSize];
+        qarn::devlink::EncodeHeader(h, raw);
         stream.insert(stream.end(), raw, raw + sizeof raw);
         stream.insert(stream.end(), payloads[k].begin(), payloads[k].end());
     }
@@ -274,7 +274,7 @@ TEST_F(DeviceIo, BadBuffersAreRefusedBeforeAnythingIsSent) {
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
     EXPECT_FALSE(DeviceIoControl(device, kDeviceRequest, nullptr, 8, nullptr, 0, nullptr, &o.ov));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
-    EXPECT_FALSE(ReadFile(device, &o, devlink::kMaxPayload + 1, nullptr, &o.ov));
+    EXPECT_FALSE(ReadFile(device, &o, qarn::devlink::kMaxPayload + 1, nullptr, &o.ov));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 
     std::uint8_t byte = 0;

@@ -11,7 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/kernel/peer_cred.h"
+#include "devlink/device_dir.h"
+#include "devlink/peer_cred.h"
 #include "tests/platform/kernel/fake_peer.h"
 
 namespace kerneltest {
@@ -81,7 +82,7 @@ TEST(CreateFile, OpensADeviceObjectAsAnOrdinaryHandle) {
 
 TEST(CreateFile, SocketWithoutListenerIsNotFound) {
     FakePeer peer;
-    const int stale = Bound(devlink::SocketPath(peer.dir(), "OrvDevUsb4"), false);
+    const int stale = Bound(qarn::devlink::SocketPath(peer.dir(), "OrvDevUsb4"), false);
     ASSERT_GE(stale, 0);
     EXPECT_EQ(Open("\\\\.\\OrvDevUsb4"), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
@@ -112,7 +113,7 @@ TEST(CreateFile, MissingDirectoryIsMadeAndTheDeviceNotFound) {
 TEST(CreateFile, PeerOfAnotherUserIsRefused) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to run a server as another user";
     FakePeer peer;
-    const std::string path = devlink::SocketPath(peer.dir(), "OrvDevUsb9");
+    const std::string path = qarn::devlink::SocketPath(peer.dir(), "OrvDevUsb9");
     int ready[2], done[2];
     ASSERT_EQ(pipe(ready), 0);
     ASSERT_EQ(pipe(done), 0);
@@ -149,12 +150,12 @@ TEST(PeerIsSameUser, AcceptsOwnUserAndRefusesWhatIsNoSocket) {
     int pair[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
     std::string why;
-    EXPECT_TRUE(devlink::PeerIsSameUser(pair[0], &why)) << why;
+    EXPECT_TRUE(qarn::devlink::PeerIsSameUser(pair[0], &why)) << why;
     close(pair[0]);
     close(pair[1]);
     int pipeEnds[2];
     ASSERT_EQ(pipe(pipeEnds), 0);
-    EXPECT_FALSE(devlink::PeerIsSameUser(pipeEnds[0], &why));
+    EXPECT_FALSE(qarn::devlink::PeerIsSameUser(pipeEnds[0], &why));
     EXPECT_FALSE(why.empty());
     close(pipeEnds[0]);
     close(pipeEnds[1]);

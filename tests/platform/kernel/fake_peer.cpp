@@ -10,6 +10,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "devlink/device_dir.h"
+
 namespace kerneltest {
 namespace {
 
@@ -35,7 +37,7 @@ FakePeer::FakePeer(std::string name) : name_(std::move(name)) {
     listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    const std::string path = devlink::SocketPath(dir_.path(), name_);
+    const std::string path = qarn::devlink::SocketPath(dir_.path(), name_);
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
     if (listener_ < 0 || path.empty() ||
         bind(listener_, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
@@ -73,17 +75,17 @@ bool FakePeer::ReadExactly(void *buffer, std::size_t size) {
 }
 
 bool FakePeer::Receive(Message &message) {
-    std::uint8_t raw[devlink::kHeaderSize];
+    std::uint8_t raw[qarn::devlink::kHeaderSize];
     if (!ReadExactly(raw, sizeof raw)) return false;
-    if (!devlink::DecodeHeader(raw, message.header, nullptr)) return false;
+    if (!qarn::devlink::DecodeHeader(raw, message.header, nullptr)) return false;
     message.payload.assign(message.header.length, 0);
     return ReadExactly(message.payload.data(), message.payload.size());
 }
 
 void FakePeer::Complete(std::uint32_t id, std::uint32_t status, std::uint32_t bytes,
                         const std::vector<std::uint8_t> &payload) {
-    devlink::Header header;
-    header.type = static_cast<std::uint16_t>(devlink::MessageType::Completion);
+    qarn::devlink::Header header;
+    header.type = static_cast<std::uint16_t>(qarn::devlink::MessageType::Completion);
     header.id = id;
     header.a = status;
     header.b = bytes;
@@ -92,9 +94,9 @@ void FakePeer::Complete(std::uint32_t id, std::uint32_t status, std::uint32_t by
     SendRaw(payload.data(), payload.size());
 }
 
-void FakePeer::SendHeader(const devlink::Header &header) {
-    std::uint8_t raw[devlink::kHeaderSize];
-    devlink::EncodeHeader(header, raw);
+void FakePeer::SendHeader(const qarn::devlink::Header &header) {
+    std::uint8_t raw[qarn::devlink::kHeaderSize];
+    qarn::devlink::EncodeHeader(header, raw);
     SendRaw(raw, sizeof raw);
 }
 

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/kernel/device_link.h"
+#include "devlink/device_link.h"
 #include "platform/kernel/kernel.h"
 #include "tests/support/temp_dir.h"
 
 namespace kerneltest {
 
 struct Message {
-    devlink::Header header;
+    qarn::devlink::Header header;
     std::vector<std::uint8_t> payload;
 };
 
@@ -35,7 +35,7 @@ class FakePeer {
     bool Receive(Message &message);
     void Complete(std::uint32_t id, std::uint32_t status, std::uint32_t bytes,
                   const std::vector<std::uint8_t> &payload = {});
-    void SendHeader(const devlink::Header &header);
+    void SendHeader(const qarn::devlink::Header &header);
     void SendRaw(const void *bytes, std::size_t size);
     // Ends the connection as a module that vanishes.
     void Drop();

@@ -43,15 +43,15 @@ TEST_F(AttributesTest, AColourControlHoldsItsColourAsValueAndAttribute) {
     int value = 0;
     ASSERT_EQ(GetCtrlVal(panel_, T_COLOR, &value), 0);
     EXPECT_EQ(value, 0x123456);
-    EXPECT_TRUE(ui_testing::Widget(panel_, T_COLOR)->styleSheet().contains("#123456"));
+    EXPECT_TRUE(qarn::ui::testing::Widget(panel_, T_COLOR)->styleSheet().contains("#123456"));
     ASSERT_EQ(SetCtrlAttribute(panel_, T_COLOR, ATTR_INDICATOR_COLOR, 0xFFFF00), 0);
     GetCtrlVal(panel_, T_COLOR, &value);
     EXPECT_EQ(value, 0xFFFF00);
-    EXPECT_TRUE(ui_testing::Widget(panel_, T_COLOR)->styleSheet().contains("#ffff00"));
+    EXPECT_TRUE(qarn::ui::testing::Widget(panel_, T_COLOR)->styleSheet().contains("#ffff00"));
 }
 
 TEST_F(AttributesTest, AClickedColourControlCommitsOnlyAColourChosenInItsDialog) {
-    ui_testing::EnableTesting(false);
+    qarn::ui::testing::EnableTesting(false);
     auto *button = WidgetOf<QAbstractButton>(panel_, T_COLOR);
     for (bool accept : {false, true}) {
         QTimer::singleShot(50, [accept] {
@@ -67,7 +67,7 @@ TEST_F(AttributesTest, AClickedColourControlCommitsOnlyAColourChosenInItsDialog)
         });
         button->click();
     }
-    ui_testing::EnableTesting(true);
+    qarn::ui::testing::EnableTesting(true);
     ASSERT_EQ(gCommits.size(), 1u);
     EXPECT_EQ(gCommits[0].control, T_COLOR);
     int value = 0;
@@ -188,7 +188,7 @@ TEST_F(AttributesTest, ClickFlipsSwitchesAndCommitsWithTheCallbacksResult) {
     };
     for (const ClickCase &c : cases) {
         gCommits.clear();
-        EXPECT_EQ(ui_testing::Click(panel_, c.control), c.control * 100);
+        EXPECT_EQ(qarn::ui::testing::Click(panel_, c.control), c.control * 100);
         ASSERT_EQ(gCommits.size(), 1u);
         EXPECT_EQ(gCommits[0].control, c.control);
         if (c.before >= 0) {
@@ -197,8 +197,8 @@ TEST_F(AttributesTest, ClickFlipsSwitchesAndCommitsWithTheCallbacksResult) {
             EXPECT_EQ(value, c.after) << c.control;
         }
     }
-    EXPECT_EQ(ui_testing::Click(panel_, T_TIMER), UIE_BAD_VALUE_KIND);
-    EXPECT_EQ(ui_testing::Click(panel_, 99), UIE_BAD_CONTROL);
+    EXPECT_EQ(qarn::ui::testing::Click(panel_, T_TIMER), UIE_BAD_VALUE_KIND);
+    EXPECT_EQ(qarn::ui::testing::Click(panel_, 99), UIE_BAD_CONTROL);
 }
 
 TEST_F(AttributesTest, DimmedControlsNeitherCommitNorChange) {
@@ -207,11 +207,11 @@ TEST_F(AttributesTest, DimmedControlsNeitherCommitNorChange) {
         int dimmed = 0;
         GetCtrlAttribute(panel_, control, ATTR_DIMMED, &dimmed);
         EXPECT_EQ(dimmed, 1);
-        EXPECT_FALSE(ui_testing::Widget(panel_, control)->isEnabled());
-        EXPECT_EQ(ui_testing::Click(panel_, control), 0);
+        EXPECT_FALSE(qarn::ui::testing::Widget(panel_, control)->isEnabled());
+        EXPECT_EQ(qarn::ui::testing::Click(panel_, control), 0);
     }
-    EXPECT_EQ(ui_testing::Enter(panel_, T_INT, 9), 0);
-    EXPECT_EQ(ui_testing::Enter(panel_, T_RING, 1), 0);
+    EXPECT_EQ(qarn::ui::testing::Enter(panel_, T_INT, 9), 0);
+    EXPECT_EQ(qarn::ui::testing::Enter(panel_, T_RING, 1), 0);
     WidgetOf<QAbstractButton>(panel_, T_COMMAND)->click();  // a person cannot press it either
     EXPECT_TRUE(gCommits.empty());
     int value = -1;
@@ -221,14 +221,14 @@ TEST_F(AttributesTest, DimmedControlsNeitherCommitNorChange) {
     EXPECT_EQ(value, 5);
 
     SetCtrlAttribute(panel_, T_SWITCH, ATTR_DIMMED, 0);
-    ui_testing::Click(panel_, T_SWITCH);
+    qarn::ui::testing::Click(panel_, T_SWITCH);
     EXPECT_EQ(gCommits.size(), 1u);
 }
 
 TEST_F(AttributesTest, EnterSetsAValueAsAPersonWouldAndCommits) {
-    ASSERT_EQ(ui_testing::Enter(panel_, T_INT, 42), 0);
-    ASSERT_EQ(ui_testing::Enter(panel_, T_DOUBLE, 1.5), 0);
-    ASSERT_EQ(ui_testing::Enter(panel_, T_COLOR, 0x00FF00), 0);
+    ASSERT_EQ(qarn::ui::testing::Enter(panel_, T_INT, 42), 0);
+    ASSERT_EQ(qarn::ui::testing::Enter(panel_, T_DOUBLE, 1.5), 0);
+    ASSERT_EQ(qarn::ui::testing::Enter(panel_, T_COLOR, 0x00FF00), 0);
     ASSERT_EQ(gCommits.size(), 3u);
     EXPECT_EQ(gCommits[2].control, T_COLOR);
     double d = 0;
@@ -236,10 +236,10 @@ TEST_F(AttributesTest, EnterSetsAValueAsAPersonWouldAndCommits) {
     EXPECT_EQ(d, 1.5);
 
     gCommits.clear();
-    EXPECT_EQ(ui_testing::Enter(panel_, T_RING, 5), UIE_BAD_VALUE_KIND);
-    EXPECT_EQ(ui_testing::Enter(panel_, T_INT, 1.5), UIE_BAD_VALUE_KIND);
-    EXPECT_EQ(ui_testing::Enter(panel_, T_LED, 1), UIE_BAD_VALUE_KIND) << "an indicator";
-    EXPECT_EQ(ui_testing::Enter(panel_, T_COMMAND, 1), UIE_BAD_VALUE_KIND);
+    EXPECT_EQ(qarn::ui::testing::Enter(panel_, T_RING, 5), UIE_BAD_VALUE_KIND);
+    EXPECT_EQ(qarn::ui::testing::Enter(panel_, T_INT, 1.5), UIE_BAD_VALUE_KIND);
+    EXPECT_EQ(qarn::ui::testing::Enter(panel_, T_LED, 1), UIE_BAD_VALUE_KIND) << "an indicator";
+    EXPECT_EQ(qarn::ui::testing::Enter(panel_, T_COMMAND, 1), UIE_BAD_VALUE_KIND);
     EXPECT_TRUE(gCommits.empty());
 }
 

@@ -147,12 +147,12 @@ class ColumnReduction : public UiTest, public ::testing::WithParamInterface<Case
         SetCtrlAttribute(panel_, T_GRAPH, ATTR_GRID_COLOR, 0x505050);
     }
     void TearDown() override {
-        ui_testing::SetColumnReduction(true);
+        qarn::ui::testing::SetColumnReduction(true);
         UiTest::TearDown();
     }
     QImage Picture(bool reduce, int width, int height) {
-        ui_testing::SetColumnReduction(reduce);
-        ui_testing::ReplotNow(panel_, T_GRAPH);
+        qarn::ui::testing::SetColumnReduction(reduce);
+        qarn::ui::testing::ReplotNow(panel_, T_GRAPH);
         return plot_->toPixmap(width, height).toImage();
     }
     // The widget's points of every graph, as the last picture was drawn from.
@@ -195,7 +195,7 @@ TEST_P(ColumnReduction, DrawsTheSamePixelsAsAllThePoints) {
     if (c.xFrom < c.xTo) SetAxisScalingMode(panel_, T_GRAPH, VAL_XAXIS, VAL_MANUAL, c.xFrom, c.xTo);
     int plotted = 0;
     int inRange = 0;
-    for (const auto &p : ui_testing::Plots(panel_, T_GRAPH)) {
+    for (const auto &p : qarn::ui::testing::Plots(panel_, T_GRAPH)) {
         plotted += static_cast<int>(p.x.size());
         for (double x : p.x) inRange += x >= c.xFrom && x <= c.xTo;
     }
@@ -222,7 +222,7 @@ TEST_P(ColumnReduction, DrawsTheSamePixelsAsAllThePoints) {
         else
             EXPECT_GE(drawn, inRange) << width << " x " << height << ": points were left out";
     }
-    EXPECT_EQ(ui_testing::Plots(panel_, T_GRAPH).size(),
+    EXPECT_EQ(qarn::ui::testing::Plots(panel_, T_GRAPH).size(),
               static_cast<std::size_t>(plot_->graphCount()));
 }
 
@@ -243,8 +243,8 @@ TEST_F(UiTest, AReducedTraceReadsBackEveryPoint) {
     const std::vector<double> y = Trace(50000, 1234.5, 5);
     PlotWaveform(panel_, T_GRAPH, y.data(), 50000, VAL_DOUBLE, 2.0, 1.0, 10.0, 0.5, VAL_THIN_LINE,
                  0, 0, 1, kYellow);
-    ui_testing::ReplotNow(panel_, T_GRAPH);
-    const auto plots = ui_testing::Plots(panel_, T_GRAPH);
+    qarn::ui::testing::ReplotNow(panel_, T_GRAPH);
+    const auto plots = qarn::ui::testing::Plots(panel_, T_GRAPH);
     ASSERT_EQ(plots.size(), 1u);
     ASSERT_EQ(plots[0].y.size(), y.size());
     for (std::size_t i = 0; i < y.size(); i += 997) {

@@ -16,7 +16,7 @@ TEST_F(EventLoopTest, QuitEndsTheInnermostRunningLoop) {
     gOnCommit = [&inner, panel](int, int control) {
         if (control == T_COMMAND) {
             // A second loop inside a callback, ended by the next quit.
-            QTimer::singleShot(0, [panel] { ui_testing::Click(panel, T_TOGGLE); });
+            QTimer::singleShot(0, [panel] { qarn::ui::testing::Click(panel, T_TOGGLE); });
             inner = RunUserInterface();
             QuitUserInterface(7);
         } else if (control == T_TOGGLE) {
@@ -24,7 +24,7 @@ TEST_F(EventLoopTest, QuitEndsTheInnermostRunningLoop) {
         }
         return 0;
     };
-    QTimer::singleShot(0, [panel] { ui_testing::Click(panel, T_COMMAND); });
+    QTimer::singleShot(0, [panel] { qarn::ui::testing::Click(panel, T_COMMAND); });
     QTimer watchdog;
     QObject::connect(&watchdog, &QTimer::timeout, [] { QuitUserInterface(-99); });
     watchdog.start(3000);
@@ -40,10 +40,10 @@ TEST_F(EventLoopTest, AQuitWithNoLoopRunningIsNotKeptForTheNextOne) {
 }
 
 TEST_F(EventLoopTest, ClosingTheLastPanelWindowEndsTheLoopsAndAPopupWindowItsPopup) {
-    ui_testing::EnableTesting(false);
+    qarn::ui::testing::EnableTesting(false);
     const int second = LoadPanel(0, PanelFile(), kSecondPanel);
-    QWidget *main = ui_testing::Widget(panel_, T_INT)->window();
-    QWidget *popup = ui_testing::Widget(second, S_VALUE)->window();
+    QWidget *main = qarn::ui::testing::Widget(panel_, T_INT)->window();
+    QWidget *popup = qarn::ui::testing::Widget(second, S_VALUE)->window();
     DisplayPanel(panel_);
     InstallPopup(second);
     QTimer::singleShot(0, [popup, main] {
@@ -55,16 +55,16 @@ TEST_F(EventLoopTest, ClosingTheLastPanelWindowEndsTheLoopsAndAPopupWindowItsPop
     watchdog.start(3000);
     EXPECT_EQ(RunUserInterface(), 0);
     EXPECT_EQ(RemovePopup(0), UIE_NO_POPUP);
-    ui_testing::EnableTesting(true);
+    qarn::ui::testing::EnableTesting(true);
     DiscardPanel(second);
 }
 
 TEST_F(EventLoopTest, AClosedWindowThatNamesACloseControlStaysAndCommitsIt) {
-    ui_testing::EnableTesting(false);
+    qarn::ui::testing::EnableTesting(false);
     const int closing = LoadPanel(0, PanelFile(), kClosingPanel);
     ASSERT_GT(closing, 0);
     DisplayPanel(closing);
-    QWidget *window = ui_testing::Widget(closing, C_QUIT)->window();
+    QWidget *window = qarn::ui::testing::Widget(closing, C_QUIT)->window();
     gOnCommit = [closing](int panel, int control) {
         if (panel == closing && control == C_QUIT) QuitUserInterface(4);
         return 0;
@@ -77,13 +77,13 @@ TEST_F(EventLoopTest, AClosedWindowThatNamesACloseControlStaysAndCommitsIt) {
     EXPECT_TRUE(window->isVisible());
     ASSERT_EQ(gCommits.size(), 1u);
     EXPECT_EQ(gCommits[0].control, C_QUIT);
-    ui_testing::EnableTesting(true);
+    qarn::ui::testing::EnableTesting(true);
     DiscardPanel(closing);
 }
 
 TEST_F(EventLoopTest, ACloseDuringGetUserEventEndsTheWaitThenItsControlCommits) {
     const int closing = LoadPanel(0, PanelFile(), kClosingPanel);
-    QWidget *window = ui_testing::Widget(closing, C_QUIT)->window();
+    QWidget *window = qarn::ui::testing::Widget(closing, C_QUIT)->window();
     QTimer::singleShot(0, [window] { window->close(); });
     int panel = 0;
     int control = 0;
@@ -135,8 +135,8 @@ TEST_F(EventLoopTest, GetUserEventWithoutWaitingAnswersAtOnce) {
     int panel = -1;
     int control = -1;
     EXPECT_EQ(GetUserEvent(0, &panel, &control), 0);
-    ui_testing::QueueUserEvent(panel_, T_INT);
-    ui_testing::QueueUserEvent(panel_, T_RING);
+    qarn::ui::testing::QueueUserEvent(panel_, T_INT);
+    qarn::ui::testing::QueueUserEvent(panel_, T_RING);
     ASSERT_EQ(GetUserEvent(0, &panel, &control), EVENT_COMMIT);
     EXPECT_EQ(control, T_INT);
     ASSERT_EQ(GetUserEvent(1, &panel, &control), EVENT_COMMIT);
@@ -148,10 +148,10 @@ TEST_F(EventLoopTest, GetUserEventWithoutWaitingAnswersAtOnce) {
 TEST_F(EventLoopTest, TimerTicksRunWhileGetUserEventWaits) {
     const int panel = panel_;
     gOnTick = [panel](int) {
-        if (gTicks.size() == 3) ui_testing::QueueUserEvent(panel, T_SWITCH);
+        if (gTicks.size() == 3) qarn::ui::testing::QueueUserEvent(panel, T_SWITCH);
     };
     // Should the ticks not come, this ends the wait with the wrong control.
-    QTimer::singleShot(3000, [panel] { ui_testing::QueueUserEvent(panel, T_TEXT); });
+    QTimer::singleShot(3000, [panel] { qarn::ui::testing::QueueUserEvent(panel, T_TEXT); });
     int p = 0;
     int control = 0;
     ASSERT_EQ(GetUserEvent(1, &p, &control), EVENT_COMMIT);

@@ -23,7 +23,7 @@ class GraphDrawingTest : public UiTest {
     }
     // The plot area as drawn.
     QImage Area() {
-        ui_testing::ReplotNow(panel_, T_GRAPH);
+        qarn::ui::testing::ReplotNow(panel_, T_GRAPH);
         return plot_->toPixmap().toImage().copy(plot_->axisRect()->rect());
     }
     QCustomPlot *plot_ = nullptr;
@@ -41,7 +41,7 @@ TEST_F(GraphDrawingTest, ManyPlotCallsAreDrawnInOneReplot) {
     EXPECT_EQ(replots_, 0) << "nothing is drawn before the event loop runs";
     ProcessSystemEvents();
     EXPECT_EQ(replots_, 1);
-    ui_testing::ReplotNow(panel_, T_GRAPH);
+    qarn::ui::testing::ReplotNow(panel_, T_GRAPH);
     EXPECT_EQ(replots_, 2);
     DeleteGraphPlot(panel_, T_GRAPH, VAL_ALL_PLOTS, VAL_IMMEDIATE_DRAW);
     EXPECT_EQ(replots_, 3) << "an immediate delete draws at once";
@@ -50,7 +50,7 @@ TEST_F(GraphDrawingTest, ManyPlotCallsAreDrawnInOneReplot) {
 TEST_F(GraphDrawingTest, FixedDivisionsPutTicksOnBothEndsOfTheRange) {
     SetAxisScalingMode(panel_, T_GRAPH, VAL_XAXIS, VAL_MANUAL, 96.0, 106.0);
     ASSERT_EQ(SetCtrlAttribute(panel_, T_GRAPH, ATTR_XDIVISIONS, 10), 0);
-    ui_testing::ReplotNow(panel_, T_GRAPH);
+    qarn::ui::testing::ReplotNow(panel_, T_GRAPH);
     const QVector<double> ticks = plot_->xAxis->tickVector();
     ASSERT_EQ(ticks.size(), 11);
     for (int k = 0; k <= 10; ++k) EXPECT_NEAR(ticks[k], 96.0 + k, 1e-9);
@@ -59,7 +59,7 @@ TEST_F(GraphDrawingTest, FixedDivisionsPutTicksOnBothEndsOfTheRange) {
     SetAxisScalingMode(panel_, T_GRAPH, VAL_XAXIS, VAL_AUTOSCALE, 0, 0);
     const double y[] = {1, 2};
     PlotWaveform(panel_, T_GRAPH, y, 2, VAL_DOUBLE, 1, 0, 0.3, 10.0, VAL_THIN_LINE, 0, 0, 1, 0);
-    ui_testing::ReplotNow(panel_, T_GRAPH);
+    qarn::ui::testing::ReplotNow(panel_, T_GRAPH);
     const QVector<double> autoTicks = plot_->xAxis->tickVector();
     ASSERT_EQ(autoTicks.size(), 11);
     EXPECT_NEAR(autoTicks.front(), 0.3, 1e-9);

@@ -9,8 +9,8 @@
 namespace uitest {
 namespace {
 
-using ui_testing::Axis;
-using ui_testing::Plots;
+using qarn::ui::testing::Axis;
+using qarn::ui::testing::Plots;
 
 class GraphTest : public UiTest {
   protected:

@@ -61,7 +61,7 @@ TEST_F(LoadTest, EveryLoadMakesAFreshPanelInItsOwnWindow) {
     EXPECT_EQ(CountWindowsTitled("Второй"), windows + 2);
 
     // The window takes the panel's size from the form.
-    QWidget *window = ui_testing::Widget(first, S_VALUE)->window();
+    QWidget *window = qarn::ui::testing::Widget(first, S_VALUE)->window();
     EXPECT_EQ(window->size(), QSize(200, 100));
 
     ASSERT_EQ(SetCtrlVal(first, S_VALUE, 7), 0);

@@ -29,12 +29,12 @@ int LoadDialog(const char *directory, char *path) {
 TEST_F(PopupsTest, MessagesAreRecordedInOrder) {
     ASSERT_EQ(MessagePopup("ОШИБКА", "Нечего сохранять"), 0);
     ASSERT_EQ(MessagePopup("СТАТУС", "Отсутствует файл qarn_test.exe."), 0);
-    const auto messages = ui_testing::TakeMessages();
+    const auto messages = qarn::ui::testing::TakeMessages();
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0].title, "ОШИБКА");
     EXPECT_EQ(messages[0].text, "Нечего сохранять");
     EXPECT_EQ(messages[1].title, "СТАТУС");
-    EXPECT_TRUE(ui_testing::TakeMessages().empty());
+    EXPECT_TRUE(qarn::ui::testing::TakeMessages().empty());
     EXPECT_EQ(MessagePopup(nullptr, "x"), UIE_BAD_VALUE_KIND);
 }
 
@@ -42,11 +42,11 @@ TEST_F(PopupsTest, AFileDialogRecordsWhatItWasAskedAndCancelsWithoutAnAnswer) {
     char path[MAX_PATHNAME_LEN] = "left over";
     EXPECT_EQ(LoadDialog("", path), VAL_NO_FILE_SELECTED);
     EXPECT_STREQ(path, "");
-    ui_testing::QueueFileCancel();
-    ui_testing::QueueFileAnswer("/tmp/after-cancel.dat");
+    qarn::ui::testing::QueueFileCancel();
+    qarn::ui::testing::QueueFileAnswer("/tmp/after-cancel.dat");
     EXPECT_EQ(SaveDialog("/tmp", path), VAL_NO_FILE_SELECTED);
 
-    const auto dialogs = ui_testing::TakeFileDialogs();
+    const auto dialogs = qarn::ui::testing::TakeFileDialogs();
     ASSERT_EQ(dialogs.size(), 2u);
     EXPECT_EQ(dialogs[0].title, "Выберите файл");
     EXPECT_EQ(dialogs[0].directory, "");
@@ -84,17 +84,17 @@ TEST_F(PopupsTest, AnswersFollowTheExtensionAndExistenceRules) {
         {"load another extension", false, "notes.txt", VAL_NO_FILE_SELECTED, ""},
     };
     for (const AnswerCase &c : cases) {
-        ui_testing::QueueFileAnswer(c.answer);  // relative: taken in the dialog's directory
+        qarn::ui::testing::QueueFileAnswer(c.answer);  // relative: taken in the dialog's directory
         char path[MAX_PATHNAME_LEN];
         const int result = c.save ? SaveDialog(root.c_str(), path) : LoadDialog(root.c_str(), path);
         EXPECT_EQ(result, c.result) << c.what;
         EXPECT_EQ(path, c.path.empty() ? "" : root + "/" + c.path) << c.what;
     }
-    EXPECT_TRUE(ui_testing::TakeMessages().empty());
+    EXPECT_TRUE(qarn::ui::testing::TakeMessages().empty());
 }
 
 TEST_F(PopupsTest, AnEmptyDirectoryMeansTheCurrentOne) {
-    ui_testing::QueueFileAnswer("here");
+    qarn::ui::testing::QueueFileAnswer("here");
     char path[MAX_PATHNAME_LEN];
     ASSERT_EQ(SaveDialog("", path, 0), VAL_NEW_FILE_SELECTED);
     EXPECT_EQ(path, QDir::current().absoluteFilePath("here").toStdString());
@@ -107,16 +107,16 @@ TEST_F(PopupsTest, APathTooLongForTheBufferIsRefusedWithAMessage) {
         "/tmp/" + std::string(300, 'a') + std::string("Ж") + std::string(201, 'b');
     char path[MAX_PATHNAME_LEN];
 
-    ui_testing::QueueFileAnswer(fits);
+    qarn::ui::testing::QueueFileAnswer(fits);
     EXPECT_EQ(SaveDialog("/tmp", path), VAL_NEW_FILE_SELECTED);
     EXPECT_EQ(std::string(path), fits);
-    EXPECT_TRUE(ui_testing::TakeMessages().empty());
+    EXPECT_TRUE(qarn::ui::testing::TakeMessages().empty());
 
     for (const std::string &tooLong : {longer, wide}) {  // "wide" fits only before ".dat"
-        ui_testing::QueueFileAnswer(tooLong);
+        qarn::ui::testing::QueueFileAnswer(tooLong);
         EXPECT_EQ(SaveDialog("/tmp", path), VAL_NO_FILE_SELECTED);
         EXPECT_STREQ(path, "");
-        const auto messages = ui_testing::TakeMessages();
+        const auto messages = qarn::ui::testing::TakeMessages();
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].title, "ОШИБКА");
         EXPECT_EQ(messages[0].text, "Слишком длинный путь к файлу");
@@ -124,7 +124,7 @@ TEST_F(PopupsTest, APathTooLongForTheBufferIsRefusedWithAMessage) {
 }
 
 TEST_F(PopupsTest, APersonGetsANonNativeDialogSetUpAsAsked) {
-    ui_testing::EnableTesting(false);
+    qarn::ui::testing::EnableTesting(false);
     QTemporaryDir dir;
     const int panel = panel_;
     QFileDialog::Options options;
@@ -133,7 +133,7 @@ TEST_F(PopupsTest, APersonGetsANonNativeDialogSetUpAsAsked) {
     QString directory;
     int tick = -1;
     QTimer::singleShot(100, [&] {
-        tick = ui_testing::Tick(panel, T_TIMER);
+        tick = qarn::ui::testing::Tick(panel, T_TIMER);
         for (QWidget *w : QApplication::topLevelWidgets()) {
             auto *dialog = qobject_cast<QFileDialog *>(w);
             if (dialog == nullptr || !dialog->isVisible()) continue;
@@ -151,7 +151,7 @@ TEST_F(PopupsTest, APersonGetsANonNativeDialogSetUpAsAsked) {
     char path[MAX_PATHNAME_LEN];
     const int result = FileSelectPopup(dir.path().toLocal8Bit().constData(), "*.dat", "", "Файл",
                                        VAL_SAVE_BUTTON, 0, 1, 1, 0, path);
-    ui_testing::EnableTesting(true);
+    qarn::ui::testing::EnableTesting(true);
 
     EXPECT_TRUE(options.testFlag(QFileDialog::DontUseNativeDialog));
     EXPECT_TRUE(options.testFlag(QFileDialog::ReadOnly)) << "no new folders";
@@ -181,9 +181,9 @@ TEST_F(PopupsTest, PopupsComeOffTheTopOneByOneOrAllAtOnce) {
 }
 
 TEST_F(PopupsTest, AnInstalledPopupIsShownModalAndTheEventLoopGoesOn) {
-    ui_testing::EnableTesting(false);
+    qarn::ui::testing::EnableTesting(false);
     const int second = LoadPanel(0, PanelFile(), kSecondPanel);
-    QWidget *window = ui_testing::Widget(second, S_VALUE)->window();
+    QWidget *window = qarn::ui::testing::Widget(second, S_VALUE)->window();
     ASSERT_EQ(InstallPopup(second), 0);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->windowModality(), Qt::ApplicationModal);
@@ -191,7 +191,7 @@ TEST_F(PopupsTest, AnInstalledPopupIsShownModalAndTheEventLoopGoesOn) {
 
     ASSERT_EQ(RemovePopup(0), 0);
     EXPECT_FALSE(window->isVisible());
-    ui_testing::EnableTesting(true);
+    qarn::ui::testing::EnableTesting(true);
     DiscardPanel(second);
 }
 

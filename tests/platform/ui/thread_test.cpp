@@ -44,8 +44,8 @@ TEST_F(ThreadTest, EveryEntryPointRefusesAnotherThread) {
             return FileSelectPopup("", "*.dat", "", "t", 2, 0, 1, 1, 1, path);
         },
         [] { return SetDir("/"); },
-        [p] { return ui_testing::Click(p, T_COMMAND); },
-        [p] { return ui_testing::Tick(p, T_TIMER); },
+        [p] { return qarn::ui::testing::Click(p, T_COMMAND); },
+        [p] { return qarn::ui::testing::Tick(p, T_TIMER); },
     };
     for (const auto &call : calls) EXPECT_EQ(OnOtherThread(call), UIE_WRONG_THREAD);
 
@@ -56,7 +56,7 @@ TEST_F(ThreadTest, EveryEntryPointRefusesAnotherThread) {
     EXPECT_EQ(value, 0);
     EXPECT_TRUE(gCommits.empty());
     EXPECT_TRUE(gTicks.empty());
-    EXPECT_TRUE(ui_testing::TakeMessages().empty());
+    EXPECT_TRUE(qarn::ui::testing::TakeMessages().empty());
 }
 
 }  // namespace

@@ -12,20 +12,20 @@ namespace {
 using TimerTest = UiTest;
 
 TEST_F(TimerTest, TickDeliversOneTickToAnEnabledTimer) {
-    ASSERT_EQ(ui_testing::Tick(panel_, T_TIMER), 0);
+    ASSERT_EQ(qarn::ui::testing::Tick(panel_, T_TIMER), 0);
     EXPECT_EQ(gTicks, std::vector<int>{T_TIMER});
 
     int enabled = -1;
     ASSERT_EQ(GetCtrlAttribute(panel_, T_TIMER_OFF, ATTR_ENABLED, &enabled), 0);
     EXPECT_EQ(enabled, 0);  // "enabled" false in the file
-    EXPECT_EQ(ui_testing::Tick(panel_, T_TIMER_OFF), 0);
+    EXPECT_EQ(qarn::ui::testing::Tick(panel_, T_TIMER_OFF), 0);
     EXPECT_EQ(gTicks.size(), 1u);
     ASSERT_EQ(SetCtrlAttribute(panel_, T_TIMER_OFF, ATTR_ENABLED, 1), 0);
-    ui_testing::Tick(panel_, T_TIMER_OFF);
+    qarn::ui::testing::Tick(panel_, T_TIMER_OFF);
     EXPECT_EQ(gTicks.back(), T_TIMER_OFF);
 
-    EXPECT_EQ(ui_testing::Tick(panel_, T_INT), UIE_BAD_VALUE_KIND);
-    EXPECT_EQ(ui_testing::Tick(panel_, 99), UIE_BAD_CONTROL);
+    EXPECT_EQ(qarn::ui::testing::Tick(panel_, T_INT), UIE_BAD_VALUE_KIND);
+    EXPECT_EQ(qarn::ui::testing::Tick(panel_, 99), UIE_BAD_CONTROL);
     EXPECT_TRUE(gCommits.empty());
 }
 
@@ -61,7 +61,7 @@ TEST_F(TimerTest, ATickIsNotDeliveredWhileTheLastOneIsStillRunning) {
 
 TEST_F(TimerTest, ATimerMayDiscardItsOwnPanel) {
     gOnTick = [](int panel) { DiscardPanel(panel); };
-    ASSERT_EQ(ui_testing::Tick(panel_, T_TIMER), 0);
+    ASSERT_EQ(qarn::ui::testing::Tick(panel_, T_TIMER), 0);
     int value = 0;
     EXPECT_EQ(GetCtrlVal(panel_, T_INT, &value), UIE_BAD_PANEL);
     EXPECT_FALSE(RunUntil([] { return gTicks.size() > 1; }, 50)) << "the timer went on";
@@ -69,14 +69,14 @@ TEST_F(TimerTest, ATimerMayDiscardItsOwnPanel) {
 }
 
 TEST_F(TimerTest, TicksAreHeldBackWhileAMessageIsOpen) {
-    ui_testing::EnableTesting(false);
+    qarn::ui::testing::EnableTesting(false);
     const int panel = panel_;
     std::size_t ticksWhileOpen = 99;
     int handTick = -1;
     QString title;
     QTimer::singleShot(150, [&] {
         ticksWhileOpen = gTicks.size();
-        handTick = ui_testing::Tick(panel, T_TIMER);
+        handTick = qarn::ui::testing::Tick(panel, T_TIMER);
         QMessageBox *box = nullptr;
         for (QWidget *w : QApplication::topLevelWidgets())
             if (auto *b = qobject_cast<QMessageBox *>(w); b != nullptr && b->isVisible()) box = b;
@@ -86,7 +86,7 @@ TEST_F(TimerTest, TicksAreHeldBackWhileAMessageIsOpen) {
     });
     gTicks.clear();
     ASSERT_EQ(MessagePopup("СТАТУС", "Проверка"), 0);
-    ui_testing::EnableTesting(true);
+    qarn::ui::testing::EnableTesting(true);
 
     EXPECT_EQ(title, "СТАТУС");
     EXPECT_EQ(ticksWhileOpen, 0u);

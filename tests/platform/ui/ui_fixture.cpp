@@ -33,7 +33,7 @@ const char *PanelFile() {
 void UiTest::SetUp() {
     RegisterCallback("ON_COMMIT", OnCommit);
     RegisterCallback("ON_TICK", OnTick);
-    ui_testing::EnableTesting(true);
+    qarn::ui::testing::EnableTesting(true);
     gCommits.clear();
     gTicks.clear();
     panel_ = LoadPanel(0, PanelFile(), kTestPanel);
@@ -46,8 +46,8 @@ void UiTest::TearDown() {
     if (panel_ > 0) DiscardPanel(panel_);
     RemovePopup(1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ui_testing::TakeMessages();
-    ui_testing::TakeFileDialogs();
+    qarn::ui::testing::TakeMessages();
+    qarn::ui::testing::TakeFileDialogs();
 }
 
 bool RunUntil(const std::function<bool()> &done, int limitMs) {

@@ -61,7 +61,7 @@ class UiTest : public ::testing::Test {
 
 template <typename T>
 T *WidgetOf(int panel, int control) {
-    return qobject_cast<T *>(ui_testing::Widget(panel, control));
+    return qobject_cast<T *>(qarn::ui::testing::Widget(panel, control));
 }
 
 // Runs RunUserInterface until done() holds (true) or a safety limit passes (false).

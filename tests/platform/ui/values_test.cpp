@@ -72,7 +72,7 @@ struct HeldCase {
 };
 
 double ShownValue(int panel, int control) {
-    QWidget *widget = ui_testing::Widget(panel, control);
+    QWidget *widget = qarn::ui::testing::Widget(panel, control);
     if (auto *spin = qobject_cast<QSpinBox *>(widget)) return spin->value();
     if (auto *spin = qobject_cast<QDoubleSpinBox *>(widget)) return spin->value();
     if (auto *ring = qobject_cast<QComboBox *>(widget)) return ring->currentIndex();
@@ -142,17 +142,17 @@ TEST_F(ValuesTest, APersonsEditReplacesAHeldValue) {
     EXPECT_EQ(gCommits.size(), 3u);
 
     // The test hook enters a value as a person would: what the widget takes.
-    ASSERT_EQ(ui_testing::Enter(panel_, T_INT, 500), 0);
+    ASSERT_EQ(qarn::ui::testing::Enter(panel_, T_INT, 500), 0);
     GetCtrlVal(panel_, T_INT, &value);
     EXPECT_EQ(value, 100);
-    ASSERT_EQ(ui_testing::Enter(panel_, T_DOUBLE, 1.23456), 0);
+    ASSERT_EQ(qarn::ui::testing::Enter(panel_, T_DOUBLE, 1.23456), 0);
     GetCtrlVal(panel_, T_DOUBLE, &d);
     EXPECT_DOUBLE_EQ(d, 1.235);
 }
 
 TEST_F(ValuesTest, ClickingWithoutAnEditKeepsAHeldValue) {
     SetCtrlVal(panel_, T_DOUBLE, 0.0125);
-    ASSERT_EQ(ui_testing::Click(panel_, T_DOUBLE), 0);
+    ASSERT_EQ(qarn::ui::testing::Click(panel_, T_DOUBLE), 0);
     ASSERT_EQ(gCommits.size(), 1u);
     double d = 0;
     GetCtrlVal(panel_, T_DOUBLE, &d);

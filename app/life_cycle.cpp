@@ -1,0 +1,90 @@
+#include "app/life_cycle.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include "app/callback_table.h"
+#include "app/startup_buffers.h"
+#include "display/draw_ctrl.h"
+#include "module/qarn.h"
+#include "platform/ui/ui.h"
+#include "state/failure_text.h"
+#include "state/main_panel_controls.h"
+#include "state/shared_state.h"
+#include "state/status_leds.h"
+#include "storage/settings_file.h"
+
+namespace {
+
+// The launcher panel is never loaded.
+int TestPanelHandle = 0;
+
+constexpr int kLauncherControl = 56;
+constexpr int kLauncherAttribute = 1271;
+
+}  // namespace
+
+int QarnTestMain() {
+    RegisterProgramCallbacks();
+
+    if (GetFullPathFromProject("qarn_test.exe", cstr) != 0) {
+        MessagePopup("СТАТУС", "Отсутствует файл qarn_test.exe.");
+        return 0;
+    }
+    SplitPath(cstr, drive_name, dir_name, file_name);
+    SetDrive(std::toupper(static_cast<unsigned char>(drive_name[0])) - 'A');
+    SetDir(dir_name);
+    const int length =
+        std::snprintf(cfg_file, sizeof cfg_file, "%s%sqarntest.cfg", drive_name, dir_name);
+    // A cut-off path would name another file: then there is no settings file at all.
+    if (length < 0 || static_cast<std::size_t>(length) >= sizeof cfg_file) cfg_file[0] = '\0';
+
+    if (!AllocateBuffers()) return 0;
+
+    GlobalTestPanelHandle = TestPanelHandle;
+
+    InitQarn();
+    if (QarnInitOk != 1) MessagePopup("ERROR", "Qarn not found");
+
+    LoadManualPanel();
+    return 0;
+}
+
+int LoadManualPanel() {
+    ManualPanelHandle = LoadPanel(0, "test.uir", MAIN_PANEL);
+    if (ManualPanelHandle < 0) return -1;
+    // Beside the box that said so: what the user can do about it.
+    if (QarnInitOk != 1) ShowStatus(kNoModuleText);
+    LoadParm();
+    DrawCtrl();
+    SetCtrlVal(ManualPanelHandle, MAIN_ALL_CHAN_DRAW, AllChanDraw);
+    DisplayPanel(ManualPanelHandle);
+    RunUserInterface();
+    return 0;
+}
+
+void QuitProgram() {
+    CloseQarn();
+    QuitUserInterface(0);
+}
+
+int Done(int, int, int event, void *, int, int) {
+    if (event != EVENT_COMMIT) return 0;
+    // The module must outlive an action that still uses it: the action is asked to stop
+    // and quits when it has ended.
+    if (AcquisitionBusy != 0) {
+        QuitPending = 1;
+        StopCommandFlag = 1;
+        ShowStatus("Завершение…");
+        return 0;
+    }
+    QuitProgram();
+    return 0;
+}
+
+int MANUAL_F(int, int, int event, void *, int, int) {
+    if (event != EVENT_COMMIT) return 0;
+    SetCtrlAttribute(TestPanelHandle, kLauncherControl, kLauncherAttribute, 0);
+    LoadManualPanel();
+    return 0;
+}

@@ -1,0 +1,4 @@
+// Drawing the current data block on the main graph.
+#pragma once
+
+int DrawGraphScreen();
