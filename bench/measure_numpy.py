@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""The measurement set in numpy (tests/analysis/measure/reference.py), timed in rounds
+"""The measurement set in numpy (tests/measure/reference.py), timed in rounds
 for run_measure_compare: for every line on standard input, one round, printed as the
 microseconds per call of "whole spectrum fit density", like measure_bench --paired.
 
@@ -12,7 +12,7 @@ import time
 import numpy as np
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                                "..", "tests", "analysis", "measure"))
+                                "..", "tests", "measure"))
 import reference as ref  # noqa: E402
 
 RATE = 100000.0

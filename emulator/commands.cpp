@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "devlink/completion_status.h"
+#include "devlink/little_endian.h"
 #include "emulator/adc_pars.h"
 
 namespace qarn::emu {
@@ -34,8 +35,8 @@ ControlResult Taken(Out out) {
 }
 
 ControlResult Word(std::uint16_t value, Out out) {
-    const std::array<std::uint8_t, 2> bytes = {static_cast<std::uint8_t>(value),
-                                               static_cast<std::uint8_t>(value >> 8)};
+    std::array<std::uint8_t, 2> bytes{};
+    PutLeU16(bytes.data(), value);
     return ToHost(bytes.data(), bytes.size(), out);
 }
 
@@ -159,9 +160,7 @@ constexpr std::array<Command, 15> kCommands = {{
 
 std::optional<qarn::DeviceRequest> DecodeRequest(std::span<const std::uint8_t> in) {
     if (in.size() != sizeof(qarn::DeviceRequest)) return std::nullopt;
-    auto word = [&](std::size_t i) {
-        return static_cast<std::uint16_t>(in[2 * i] | (in[2 * i + 1] << 8));
-    };
+    auto word = [&](std::size_t i) { return GetLeU16(in.data() + 2 * i); };
     return qarn::DeviceRequest{word(0), word(1), word(2), word(3)};
 }
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "devlink/little_endian.h"
 #include "devlink/module_commands.h"
 #include "emulator/adc_pars.h"
 
@@ -34,7 +35,7 @@ bool LoadSoftParm(Module &module, const std::uint8_t *block, std::size_t size, s
     if (block[0] != qarn::kBlockMarker) return Refuse(why, "sampling parameter block without A5");
     const std::size_t n = block[1];
     if (n < 1 || n > 8) return Refuse(why, "sampling parameter block: N must be 1..8");
-    const unsigned rateHz = block[2] | (block[3] << 8);
+    const unsigned rateHz = GetLeU16(block + 2);
     if (rateHz == 0) return Refuse(why, "sampling parameter block: rate 0");
     for (std::size_t k = 0; k < n; ++k) {
         if (block[4 + k] > 3) return Refuse(why, "sampling parameter block: range code above 3");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "devlink/little_endian.h"
 #include "emulator/adc_pars.h"
 
 namespace qarn::emu {
@@ -103,9 +104,7 @@ void Stream::Take(std::uint64_t count, std::uint8_t *out) {
             code = sampler_.Code(table_[k], NsOf(originNs_, startTick_ + tick), frame,
                                  static_cast<std::uint64_t>(tick));
         }
-        auto bits = static_cast<std::uint16_t>(code);
-        out[2 * i] = static_cast<std::uint8_t>(bits);
-        out[2 * i + 1] = static_cast<std::uint8_t>(bits >> 8);
+        PutLe16(out + 2 * i, code);
         if (++k == n) {
             k = 0;
             ++frame;
