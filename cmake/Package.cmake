@@ -17,7 +17,7 @@ set(CPACK_PACKAGE_DESCRIPTION
   "channels and shows waveforms, spectra with a signal-to-noise figure and histograms "
   "with AC/DC statistics, reads single samples, drives the DAC and the digital lines, "
   "and runs a link test and a sampling test. Without a module it works against "
-  "qarn_emulator, an emulated module in a process of its own; qarn_cli does the "
+  "qarn_emulator, an emulated module in a process of its own, and qarn_cli does the "
   "module's everyday actions from a shell.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -26,9 +26,6 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Found through the programs' $ORIGIN run path; the one folder (CPack takes one only)
-# lets dpkg-shlibdeps see that the two private libraries are the package's own.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR}/lib)
 # What no link shows: Qt opens its window through a platform plugin, and the Russian
 # texts want a font with Cyrillic letters.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
