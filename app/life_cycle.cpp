@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/callback_table.h"
+#include "app/program_paths.h"
 #include "app/startup_buffers.h"
 #include "display/draw_ctrl.h"
 #include "module/qarn.h"
@@ -27,17 +28,10 @@ constexpr int kLauncherAttribute = 1271;
 int QarnTestMain() {
     RegisterProgramCallbacks();
 
-    if (GetFullPathFromProject("qarn_test.exe", cstr) != 0) {
+    if (FindProgramPaths() != 0) {
         MessagePopup("СТАТУС", "Отсутствует файл qarn_test.exe.");
         return 0;
     }
-    SplitPath(cstr, drive_name, dir_name, file_name);
-    SetDrive(std::toupper(static_cast<unsigned char>(drive_name[0])) - 'A');
-    SetDir(dir_name);
-    const int length =
-        std::snprintf(cfg_file, sizeof cfg_file, "%s%sqarntest.cfg", drive_name, dir_name);
-    // A cut-off path would name another file: then there is no settings file at all.
-    if (length < 0 || static_cast<std::size_t>(length) >= sizeof cfg_file) cfg_file[0] = '\0';
 
     if (!AllocateBuffers()) return 0;
 
@@ -51,7 +45,7 @@ int QarnTestMain() {
 }
 
 int LoadManualPanel() {
-    ManualPanelHandle = LoadPanel(0, "test.uir", MAIN_PANEL);
+    ManualPanelHandle = LoadPanel(0, panel_file, MAIN_PANEL);
     if (ManualPanelHandle < 0) return -1;
     // Beside the box that said so: what the user can do about it.
     if (QarnInitOk != 1) ShowStatus(kNoModuleText);

@@ -1,3 +1,7 @@
+#include "app/command_line.h"
 #include "app/life_cycle.h"
 
-int main() { return QarnTestMain(); }
+int main(int argc, char **argv) {
+    if (const int status = ReadCommandLine(argc, argv); status >= 0) return status;
+    return QarnTestMain();
+}

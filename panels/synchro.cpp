@@ -55,7 +55,7 @@ void LimitThreshold() {
 }  // namespace
 
 void SynchroPanel() {
-    SynchroPanelHandle = LoadPanel(0, "test.uir", SYNC_PANEL);
+    SynchroPanelHandle = LoadPanel(0, panel_file, SYNC_PANEL);
     if (SynchroPanelHandle < 0) {
         ShowStatus("Панель синхронизации не открыта: файл test.uir не найден или повреждён");
         return;

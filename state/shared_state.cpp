@@ -74,6 +74,7 @@ char drive_name[20] = "";
 char dir_name[1024] = "";
 char file_name[256] = "";
 char cfg_file[1024] = "";
+char panel_file[1024] = "test.uir";
 
 int GraphType = 0;
 int SoftChannel = 0;

@@ -97,6 +97,9 @@ extern char drive_name[20];
 extern char dir_name[1024];
 extern char file_name[256];
 extern char cfg_file[1024];
+// The panel file every panel is loaded from: "test.uir" in the current directory, or
+// the installed program's copy in its data folder.
+extern char panel_file[1024];
 
 // Display settings; the arrays of three are indexed by GraphType.
 extern int GraphType;
