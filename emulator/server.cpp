@@ -26,6 +26,11 @@ void SetSendTimeout(int fd) {
 
 }  // namespace
 
+Server::~Server() {
+    for (auto &[id, c] : connections_)
+        if (c.open) close(c.fd);
+}
+
 bool Server::Run(int listenFd, int signalFd, std::string *why) {
     std::vector<pollfd> fds;
     std::vector<std::uint32_t> ids;
@@ -74,13 +79,27 @@ void Server::Accept(int listenFd) {
             close(fd);
             continue;
         }
-        SetSendTimeout(fd);
-        Connection c;
-        c.fd = fd;
-        c.id = nextConnection_++;
-        if (device_.trace.on()) device_.trace.Line("OPEN c=%u uid=%u", c.id, unsigned(cred.uid));
-        connections_.emplace(c.id, std::move(c));
+        Adopt(fd);
     }
+}
+
+std::uint32_t Server::Adopt(int fd) {
+    SetSendTimeout(fd);
+    Connection c;
+    c.fd = fd;
+    c.id = nextConnection_++;
+    if (device_.trace.on()) device_.trace.Line("OPEN c=%u uid=%u", c.id, unsigned(geteuid()));
+    const std::uint32_t id = c.id;
+    connections_.emplace(id, std::move(c));
+    return id;
+}
+
+bool Server::Take(std::uint32_t conn, std::span<const std::uint8_t> bytes) {
+    auto it = connections_.find(conn);
+    if (it == connections_.end() || !it->second.open) return false;
+    it->second.inbox.insert(it->second.inbox.end(), bytes.begin(), bytes.end());
+    Handle(it->second);
+    return it->second.open;
 }
 
 void Server::Receive(Connection &c) {
@@ -95,6 +114,11 @@ void Server::Receive(Connection &c) {
         c.inbox.insert(c.inbox.end(), receiveBuffer_.begin(), receiveBuffer_.begin() + n);
         taken += static_cast<std::size_t>(n);
     }
+    Handle(c);
+}
+
+// Every whole message in the inbox, in order; a partial one waits for its rest.
+void Server::Handle(Connection &c) {
     std::size_t at = 0;
     while (c.open && c.inbox.size() - at >= qarn::devlink::kHeaderSize) {
         qarn::devlink::Header h;

@@ -19,8 +19,18 @@ namespace qarn::emu {
 class Server {
   public:
     Server(Device &device, Faults &faults) : device_(device), faults_(faults) {}
+    ~Server();
+    Server(const Server &) = delete;
+    Server &operator=(const Server &) = delete;
     // Serves until the signal descriptor becomes readable; false when polling failed.
     bool Run(int listenFd, int signalFd, std::string *why);
+
+    // The loop's steps one by one, for a caller that brings the bytes itself (the fuzz
+    // target of the requests): a connection already accepted and checked, bytes as if
+    // they had arrived on it (false once it is closed), and the work due by `nowNs`.
+    std::uint32_t Adopt(int fd);
+    bool Take(std::uint32_t conn, std::span<const std::uint8_t> bytes);
+    void Pump(std::int64_t nowNs);
 
   private:
     enum class Kind { Control, Read, Write };
@@ -47,8 +57,8 @@ class Server {
     // server.cpp: sockets and the loop.
     void Accept(int listenFd);
     void Receive(Connection &c);
+    void Handle(Connection &c);
     void Close(Connection &c);
-    void Pump(std::int64_t nowNs);
     std::optional<std::int64_t> WakeNs(std::int64_t nowNs) const;
     bool Send(Connection &c, std::uint32_t id, std::uint32_t status, std::uint32_t bytes,
               std::span<const std::uint8_t> data);

@@ -2,8 +2,12 @@
 
 #include <cerrno>
 #include <climits>
+#include <string_view>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,9 +39,46 @@ std::string TemporaryName(const std::string &target) {
     return target + "." + std::to_string(::getpid()) + "." + std::to_string(counter++) + ".tmp";
 }
 
+void ReleaseLock(AtomicFile &file) {
+    if (file.lock >= 0) ::close(file.lock);
+    file.lock = -1;
+}
+
+// Removed while still locked, so no cleaner can take it for a leftover meanwhile.
 void RemoveTemporary(AtomicFile &file) {
     if (!file.temporary.empty()) ::unlink(file.temporary.c_str());
     file.temporary.clear();
+    ReleaseLock(file);
+}
+
+bool Digits(std::string_view text) {
+    if (text.empty() || text.size() > 10) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+// A temporary named with this process's pid that nobody locks is no save of ours under
+// way (ours are locked as they are made): it was left by an earlier process that had
+// the same pid.
+bool WriterRuns(pid_t pid) {
+    if (pid == ::getpid()) return false;
+    return ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+// Only a regular file that nobody locks, and only while we hold its lock ourselves.
+bool RemoveIfUnlocked(const std::string &path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat opened {};
+    struct stat named {};
+    bool removed = false;
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+        named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+        removed = ::unlink(path.c_str()) == 0;
+    ::close(fd);
+    return removed;
 }
 
 // The first failure is the one the user is told of.
@@ -85,6 +126,42 @@ bool KeepOwnerAndMode(int fd, const struct stat &old) {
 
 }  // namespace
 
+bool IsTemporaryOf(const std::string &name, const std::string &base, pid_t *writer) {
+    constexpr std::string_view kSuffix = ".tmp";
+    std::string_view rest(name);
+    if (base.empty() || rest.size() <= base.size() + 1 || rest.substr(0, base.size()) != base ||
+        rest[base.size()] != '.')
+        return false;
+    rest.remove_prefix(base.size() + 1);
+    if (rest.size() < kSuffix.size() || rest.substr(rest.size() - kSuffix.size()) != kSuffix)
+        return false;
+    rest.remove_suffix(kSuffix.size());
+    const std::size_t dot = rest.find('.');
+    if (dot == std::string_view::npos || !Digits(rest.substr(0, dot)) ||
+        !Digits(rest.substr(dot + 1)))
+        return false;
+    const long long pid = std::stoll(std::string(rest.substr(0, dot)));
+    if (pid < 1 || pid > INT_MAX) return false;
+    if (writer != nullptr) *writer = static_cast<pid_t>(pid);
+    return true;
+}
+
+int RemoveLeftoverTemporaries(const std::string &target) {
+    const std::size_t slash = target.rfind('/');
+    const std::string prefix = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    const std::string base = target.substr(prefix.size());
+    DIR *dir = ::opendir(prefix.empty() ? "." : prefix.c_str());
+    if (dir == nullptr) return 0;
+    int removed = 0;
+    while (const dirent *entry = ::readdir(dir)) {
+        pid_t writer = 0;
+        if (!IsTemporaryOf(entry->d_name, base, &writer) || WriterRuns(writer)) continue;
+        if (RemoveIfUnlocked(prefix + entry->d_name)) ++removed;
+    }
+    ::closedir(dir);
+    return removed;
+}
+
 AtomicFileCalls DefaultAtomicFileCalls() {
     return {OpenFile, WriteItems, FlushStream, SyncFile, CloseStream, RenameFile};
 }
@@ -101,6 +178,7 @@ bool AtomicFileOpen(AtomicFile &file, const char *path) {
         file.error = errno;
         return false;
     }
+    RemoveLeftoverTemporaries(file.target);
     constexpr unsigned kAttempts = 16;
     for (unsigned attempt = 0; attempt < kAttempts; ++attempt) {
         const std::string name = TemporaryName(file.target);
@@ -114,6 +192,9 @@ bool AtomicFileOpen(AtomicFile &file, const char *path) {
             return false;
         }
         file.temporary = name;
+        // Locked from its first moment, on a descriptor of its own that outlives the
+        // stream: until the rename it is a save under way, not a leftover.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) file.lock = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
         if (replacing && !KeepOwnerAndMode(fd, old)) {
             file.error = errno;
             ::close(fd);
@@ -157,6 +238,7 @@ bool AtomicFileCommit(AtomicFile &file) {
         return false;
     }
     file.temporary.clear();
+    ReleaseLock(file);
     return true;
 }
 

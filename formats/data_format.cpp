@@ -18,6 +18,12 @@ std::size_t BlockCodeCount(const DataBlockHeader &header) {
     return static_cast<std::size_t>(header.points) * static_cast<std::size_t>(header.channels);
 }
 
+BlockContent ContentOf(const DataBlockHeader &header) {
+    if (header.on != 0 && header.channels > 0 && header.points > 0) return BlockContent::Data;
+    if (header.on == 1 && header.channels == 0 && header.points > 0) return BlockContent::EmptyPass;
+    return BlockContent::Nothing;
+}
+
 void EncodeDataHeader(const DataBlockHeader &header, unsigned char *out) {
     PutLe32(out + 0, header.on);
     PutLe32(out + 4, header.channels);
@@ -49,6 +55,16 @@ bool ParseDataFile(const unsigned char *bytes, std::size_t size, DataBlockHeader
                    std::int16_t *staging, std::size_t capacity) {
     DataBlockHeader h;
     if (!ParseDataHeader(bytes, size, h)) return false;
+    switch (ContentOf(h)) {
+        case BlockContent::Nothing:
+            return false;
+        case BlockContent::EmptyPass:
+            if (size != kDataHeaderBytes) return false;
+            header = h;
+            return true;
+        case BlockContent::Data:
+            break;
+    }
     const std::size_t count = BlockCodeCount(h);
     if (count > capacity || (size - kDataHeaderBytes) / 2 < count) return false;
     DecodeCodes(bytes + kDataHeaderBytes, count, staging);

@@ -23,13 +23,21 @@ bool IsConsistentBlock(const DataBlockHeader &header);
 // Codes in the block; meaningful only for a consistent header.
 std::size_t BlockCodeCount(const DataBlockHeader &header);
 
+// What a consistent header promises. A block the program keeps is on and has channels and
+// points, but for one: after a pass with no channel it publishes an empty block (on 1, no
+// channel, the pass's 1..200,000 points), whose file is the header alone. Any other header
+// without data, such as a file of zeros, describes nothing the program ever wrote.
+enum class BlockContent { Data, EmptyPass, Nothing };
+BlockContent ContentOf(const DataBlockHeader &header);
+
 void EncodeDataHeader(const DataBlockHeader &header, unsigned char *out);
 // False when the bytes are too few for a header or the header is not consistent.
 bool ParseDataHeader(const unsigned char *bytes, std::size_t size, DataBlockHeader &header);
 // `bytes` may be the very memory of `codes`: each code replaces its own two bytes.
 void DecodeCodes(const unsigned char *bytes, std::size_t count, std::int16_t *codes);
 
-// A whole file image: a consistent header and all its samples, which are decoded into
-// `staging` (room for `capacity` codes). Bytes after the samples are ignored.
+// A whole file image: a consistent header with data and all its samples, which are
+// decoded into `staging` (room for `capacity` codes), or an empty pass's header alone.
+// Bytes after the samples of a block with data are ignored.
 bool ParseDataFile(const unsigned char *bytes, std::size_t size, DataBlockHeader &header,
                    std::int16_t *staging, std::size_t capacity);

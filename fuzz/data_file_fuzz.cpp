@@ -1,5 +1,6 @@
 // Arbitrary bytes as a data file: a file is either refused or yields a block that fits
-// the buffers, is fully backed by the file's bytes and re-encodes to the same header.
+// the buffers, is fully backed by the file's bytes and re-encodes to the same header; one
+// without data only as the header alone of the program's empty block.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,6 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (header.channelOn[j] != 0) ++marked;
         if (header.gain[j] < 0 || header.gain[j] > 3) std::abort();
     }
+    const bool withData = header.on != 0 && header.channels > 0 && header.points > 0;
+    const bool emptyPass = header.on == 1 && header.channels == 0 && header.points > 0 &&
+                           size == kDataHeaderBytes;
+    if (!withData && !emptyPass) std::abort();
     const std::size_t codes = BlockCodeCount(header);
     if (header.channels != marked || header.points < 0 || header.points > kDataDoubleCapacity ||
         codes > static_cast<std::size_t>(kDataCapacity) || size < kDataHeaderBytes + 2 * codes)

@@ -82,6 +82,18 @@ ReadResult ReadDataFile(const char *path, DataBlockHeader &header) {
         result.why = "файл короче заголовка в 80 байт";
     } else if (!ParseDataHeader(head, static_cast<std::size_t>(got), header)) {
         result.why = "заголовок не описывает блок, который программа может принять";
+    } else if (ContentOf(header) == BlockContent::Nothing) {
+        result.why = "заголовок описывает блок без данных";
+    } else if (ContentOf(header) == BlockContent::EmptyPass) {
+        // The program writes an empty block as its header alone.
+        unsigned char more = 0;
+        got = ReadUpTo(fd, &more, 1, &error);
+        if (got < 0)
+            result = {ReadOutcome::Unreadable, FileErrorText(error)};
+        else if (got > 0)
+            result.why = "за заголовком пустого блока есть ещё байты";
+        else
+            result.outcome = ReadOutcome::Good;
     } else {
         const std::size_t bytes = BlockCodeCount(header) * 2;
         got = ReadUpTo(fd, StagingCodes, bytes, &error);

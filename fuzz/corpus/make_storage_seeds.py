@@ -70,6 +70,10 @@ write('data_file/three_sparse.dat',
 write('data_file/no_data_flag.dat',
       data_file(0, 1, 10, 1000, [0, 0, 1, 0, 0, 0, 0, 0], [0] * 8, codes(10)))
 write('data_file/empty_block.dat', data_file(1, 0, 0, 0, [0] * 8, [0] * 8, []))
+write('data_file/empty_pass.dat', data_file(1, 0, 1000, 1000, [0] * 8, [0, 1, 2, 3, 0, 1, 2, 3], []))
+write('data_file/empty_pass_trailing.dat',
+      data_file(1, 0, 1000, 1000, [0] * 8, [0] * 8, []) + b'\x00\x00')
+write('data_file/zeros.dat', b'\x00' * 4096)
 write('data_file/short_header.dat', two[:79])
 write('data_file/samples_missing.dat', two[:-3])
 write('data_file/channel_count_mismatch.dat',

@@ -61,10 +61,14 @@ void ShowLed(Control &control) {
     label->setAlignment(Qt::AlignCenter);
 }
 
+// Setting a style sheet repolishes the widget even when the sheet is the same, and each
+// repolish gives it a new palette, under which the style caches the button's picture
+// anew: done on every redraw, the style's pixmap cache filled up and memory grew.
 void ShowSwatch(Control &control) {
     if (!control.widget) return;
-    control.widget->setStyleSheet(
-        QStringLiteral("background-color: %1;").arg(Rgb(control.color).name(QColor::HexRgb)));
+    const QString sheet =
+        QStringLiteral("background-color: %1;").arg(Rgb(control.color).name(QColor::HexRgb));
+    if (control.widget->styleSheet() != sheet) control.widget->setStyleSheet(sheet);
 }
 
 }  // namespace qarn::ui

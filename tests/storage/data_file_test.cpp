@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "acquisition/run_control.h"
 #include "formats/atomic_file.h"
 #include "platform/ui/ui.h"
 #include "state/main_panel_controls.h"
@@ -276,17 +277,48 @@ TEST_F(DataFileTest, BytesAfterTheSamplesAreIgnored) {
     EXPECT_TRUE(CaptureBlock() == file);
 }
 
-TEST_F(DataFileTest, LoadedBlockWithoutDataLeavesNothingToSave) {
-    InstallBlock(MakeBlock({0, 1}, 100, 6));
-    Block file = MakeBlock({3}, 10, 7);
-    file.on = 0;
-    LoadFrom("empty.dat", PackDataFile(file));
+// The one block without data the program keeps: a pass with no channel publishes it, and
+// its file (the header alone) loads back as it was.
+TEST_F(DataFileTest, TheEmptyBlockOfAPassWithNoChannelSavesAndLoadsBack) {
+    std::fill(ChannelOn, ChannelOn + 8, 0);
+    const int gains[8] = {0, 1, 2, 3, 0, 1, 2, 3};
+    std::copy(gains, gains + 8, ChannelArrayGain);
+    NPoints = 1234;
+    RunSoft();
+    std::fill(ChannelOn, ChannelOn + 8, 1);
+    std::fill(ChannelArrayGain, ChannelArrayGain + 8, 0);
+    NPoints = 1000;
+    const Block empty = CaptureBlock();
+    ASSERT_EQ(empty.on, 1);
+    ASSERT_EQ(empty.nch, 0);
+    ASSERT_EQ(empty.points, 1234);
+    Status();
+
+    const std::string image = SaveAs("empty.dat");
     EXPECT_TRUE(Messages().empty());
-    EXPECT_TRUE(CaptureBlock() == file);
+    EXPECT_EQ(image.size(), 80u);
+    InstallBlock(MakeBlock({0, 1}, 100, 6));
+    LoadFrom("again.dat", image);
+    EXPECT_TRUE(Messages().empty());
+    EXPECT_EQ(Status(), "Загружен файл " + dir_.file("again.dat"));
+    EXPECT_TRUE(CaptureBlock() == empty);
     EXPECT_TRUE(Shown().traces.empty());
-    EXPECT_EQ(Shown().dimmed, DimmedUnless(file));
-    Save();
-    EXPECT_EQ(Messages(), std::vector<std::string>{kNothing});
+    EXPECT_TRUE(SaveAs("out.dat") == image);
+}
+
+// A file of zeros (here a sparse gigabyte) describes no block: refused, not taken for an
+// empty one.
+TEST_F(DataFileTest, AFileOfZerosIsRefusedAsDamaged) {
+    const Block current = MakeBlock({0, 2}, 500, 17);
+    InstallBlock(current);
+    const std::string path = dir_.file("zeros.dat");
+    WriteFileBytes(path, "");
+    ASSERT_EQ(::truncate(path.c_str(), 1L << 30), 0);
+    qarn::ui::testing::QueueFileAnswer(path);
+    Load();
+    EXPECT_EQ(Messages(), std::vector<std::string>{kDamaged});
+    EXPECT_EQ(Status(), "Файл " + path + " не загружен: заголовок описывает блок без данных");
+    EXPECT_TRUE(CaptureBlock() == current);
 }
 
 struct DamageCase {
@@ -335,6 +367,8 @@ TEST_F(DataFileTest, TheStatusLineSaysHowTheFileIsDamaged) {
         {WithHeader(9, 10, {0, 1, 2, 3, 4, 5, 6, 7}, 90),
          "заголовок не описывает блок, который программа может принять"},
         {Good().substr(0, Good().size() - 1), "в файле меньше отсчётов, чем указано в заголовке"},
+        {std::string(80, '\0'), "заголовок описывает блок без данных"},
+        {WithHeader(0, 10, {}, 0) + "x", "за заголовком пустого блока есть ещё байты"},
     };
     for (const auto &c : cases) {
         LoadFrom("bad.dat", c.image);
@@ -379,6 +413,29 @@ INSTANTIATE_TEST_SUITE_P(
                        PatchI32(image, 48 + 4 * 6, 4);
                        return image;
                    }},
+        DamageCase{"SwitchedOff",
+                   [] {
+                       std::string image = Good();
+                       PatchI32(image, 0, 0);
+                       return image;
+                   }},
+        DamageCase{"HeaderOfZeros", [] { return std::string(80, '\0'); }},
+        DamageCase{"ZerosBeyondTheHeader", [] { return std::string(4096, '\0'); }},
+        DamageCase{"ChannelsWithoutPoints", [] { return WithHeader(2, 0, {1, 6}, 0); }},
+        DamageCase{"NoChannelNoPoint", [] { return WithHeader(0, 0, {}, 0); }},
+        DamageCase{"EmptyBlockSwitchedOff",
+                   [] {
+                       std::string image = WithHeader(0, 10, {}, 0);
+                       PatchI32(image, 0, 0);
+                       return image;
+                   }},
+        DamageCase{"EmptyBlockFlaggedFive",
+                   [] {
+                       std::string image = WithHeader(0, 10, {}, 0);
+                       PatchI32(image, 0, 5);
+                       return image;
+                   }},
+        DamageCase{"EmptyBlockWithCodesAfter", [] { return WithHeader(0, 10, {}, 10); }},
         DamageCase{"GainOfAbsentChannelNegative",
                    [] {
                        std::string image = Good();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "formats/file_error.h"
@@ -149,6 +150,19 @@ TEST_P(ReplaceTest, ALinkLoopCannotBeOpened) {
     EXPECT_EQ(Messages(), std::vector<std::string>{GetParam().openBox});
     EXPECT_NE(Status().find(FileErrorText(ELOOP)), std::string::npos) << Status();
     EXPECT_EQ(DirectoryNames(), std::vector<std::string>{"loop.dat"});
+}
+
+// What a save killed midway leaves: a temporary named with its writer's pid.
+TEST_P(ReplaceTest, ALeftoverOfASaveThatNeverEndedGoesAtTheNextSave) {
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string path = dir_.file("kept.dat");
+    WriteFileBytes(path, "old");
+    WriteFileBytes(path + "." + std::to_string(gone) + ".0.tmp", std::string(4096, 'x'));
+    Save(path);
+    EXPECT_EQ(ReadFileBytes(path).size(), GetParam().bytes);
+    EXPECT_EQ(DirectoryNames(), std::vector<std::string>{"kept.dat"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Savers, ReplaceTest, ::testing::ValuesIn(kSavers), CaseName{});

@@ -50,6 +50,35 @@ TEST_F(AttributesTest, AColourControlHoldsItsColourAsValueAndAttribute) {
     EXPECT_TRUE(qarn::ui::testing::Widget(panel_, T_COLOR)->styleSheet().contains("#ffff00"));
 }
 
+// Each style sheet set repolishes the button under a new palette, and the style caches
+// its picture anew under each: a redraw that showed the same colours again filled the
+// style's pixmap cache pass after pass.
+TEST_F(AttributesTest, ShowingAColourControlsColourAgainLeavesItsLookAlone) {
+    QWidget *button = qarn::ui::testing::Widget(panel_, T_COLOR);
+    button->ensurePolished();
+    struct Restyles : QObject {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *event) override {
+            if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange)
+                ++count;
+            return false;
+        }
+    } restyles;
+    button->installEventFilter(&restyles);
+    const qint64 look = button->palette().cacheKey();
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_EQ(SetCtrlVal(panel_, T_COLOR, 0x123456), 0);
+        ASSERT_EQ(SetCtrlAttribute(panel_, T_COLOR, ATTR_INDICATOR_COLOR, 0x123456), 0);
+    }
+    EXPECT_EQ(restyles.count, 0);
+    EXPECT_EQ(button->palette().cacheKey(), look);
+
+    ASSERT_EQ(SetCtrlVal(panel_, T_COLOR, 0x00FF00), 0);
+    EXPECT_GT(restyles.count, 0) << "a new colour is shown";
+    EXPECT_TRUE(button->styleSheet().contains("#00ff00"));
+    button->removeEventFilter(&restyles);
+}
+
 TEST_F(AttributesTest, AClickedColourControlCommitsOnlyAColourChosenInItsDialog) {
     qarn::ui::testing::EnableTesting(false);
     auto *button = WidgetOf<QAbstractButton>(panel_, T_COLOR);
