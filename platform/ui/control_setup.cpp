@@ -14,6 +14,7 @@
 #include "platform/ui/dispatch.h"
 #include "platform/ui/graph_state.h"
 #include "platform/ui/indicators.h"
+#include "platform/ui/shortcuts.h"
 #include "platform/ui/testing_state.h"
 #include "platform/ui/timer_control.h"
 
@@ -84,6 +85,7 @@ void SetUpControl(int panel, Control &control) {
         case Kind::Command: {
             auto *button = qobject_cast<QAbstractButton *>(widget);
             QObject::connect(button, &QAbstractButton::clicked, button, commit);
+            SetUpShortcuts(control);
             break;
         }
         case Kind::Color: {
@@ -91,6 +93,7 @@ void SetUpControl(int panel, Control &control) {
             QObject::connect(button, &QAbstractButton::clicked, button,
                              [panel, number] { ChooseColor(panel, number); });
             ShowSwatch(control);
+            SetUpShortcuts(control);
             break;
         }
         case Kind::Text:

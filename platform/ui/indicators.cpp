@@ -8,6 +8,8 @@
 #include <QPixmap>
 #include <QPushButton>
 
+#include "platform/ui/accessibility.h"
+
 namespace qarn::ui {
 namespace {
 
@@ -59,6 +61,7 @@ void ShowLed(Control &control) {
     painter.end();
     label->setPixmap(pixmap);
     label->setAlignment(Qt::AlignCenter);
+    NotifyLedChanged(label, LedStateText(control.lit, control.color));
 }
 
 void ShowSwatch(Control &control) {
