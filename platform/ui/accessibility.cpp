@@ -143,7 +143,9 @@ class GraphAccessible : public QAccessibleWidget {
     }
 };
 
-// Only the panels' controls: every other widget keeps Qt's own interface.
+// Only the panels' controls: every other widget keeps Qt's own interface. (While a
+// panel is read, an interface may be asked for before the widget has its properties:
+// RefreshAccessible makes it anew once it has them.)
 QAccessibleInterface *Factory(const QString &className, QObject *object) {
     auto *widget = qobject_cast<QWidget *>(object);
     if (widget == nullptr || !widget->property("ctrlNumber").isValid()) return nullptr;
@@ -177,6 +179,16 @@ QString ColourName(int rgb) {
 
 void InstallAccessibility() {
     QAccessible::installFactory(Factory);
+}
+
+void RefreshAccessible(QWidget *widget) {
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(widget);
+    if (face == nullptr || dynamic_cast<RingAccessible *>(face) != nullptr ||
+        dynamic_cast<LedAccessible *>(face) != nullptr ||
+        dynamic_cast<GraphAccessible *>(face) != nullptr)
+        return;
+    QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(face));
+    QAccessible::queryAccessibleInterface(widget);
 }
 
 QString LedStateText(bool lit, int rgb) {

@@ -11,6 +11,8 @@
 namespace qarn::ui {
 
 void InstallAccessibility();  // once the application exists
+// For a ring, an LED or a graph of a freshly loaded panel: its interface is ours.
+void RefreshAccessible(QWidget *widget);
 
 // An LED's state in words: "горит, зелёный" or "не горит".
 QString LedStateText(bool lit, int rgb);

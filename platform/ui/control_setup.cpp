@@ -11,6 +11,7 @@
 
 #include <qcustomplot.h>
 
+#include "platform/ui/accessibility.h"
 #include "platform/ui/dispatch.h"
 #include "platform/ui/graph_state.h"
 #include "platform/ui/indicators.h"
@@ -78,6 +79,7 @@ void SetUpControl(int panel, Control &control) {
         case Kind::Ring: {
             auto *ring = qobject_cast<QComboBox *>(widget);
             QObject::connect(ring, &QComboBox::activated, ring, edited);
+            RefreshAccessible(ring);
             break;
         }
         case Kind::Switch:
@@ -105,6 +107,7 @@ void SetUpControl(int panel, Control &control) {
             break;
         case Kind::Led:
             ShowLed(control);
+            RefreshAccessible(widget);
             break;
         case Kind::Timer:
             widget->hide();
@@ -112,6 +115,7 @@ void SetUpControl(int panel, Control &control) {
             break;
         case Kind::Graph:
             control.graph = MakeGraph(qobject_cast<QCustomPlot *>(widget));
+            RefreshAccessible(widget);
             break;
     }
 }

@@ -152,10 +152,8 @@ void RefreshReadout(Graph &graph) {
     for (GraphCursor &c : graph.cursor) {
         if (!c.shown || c.trace < 0) continue;
         const QCPGraphDataContainer *points = TraceAt(graph, c.trace);
-        if (points == nullptr || points->isEmpty()) {
-            c.trace = -1;  // its trace is gone: the cursor stays where it was
-            continue;
-        }
+        // While its trace is away (between a deletion and the new plots) it stays put.
+        if (points == nullptr || points->isEmpty()) continue;
         const auto p = Nearest(*points, c.x);
         c.x = p->key;
         c.y = p->value;
