@@ -102,7 +102,7 @@ void NoteChosenFile(const char *path) {
     const std::size_t slash = file.rfind('/');
     if (slash == std::string::npos) return;
     const std::string folder = slash == 0 ? std::string("/") : file.substr(0, slash);
-    if (folder == Memory().folder) return;
+    if (folder == Memory().folder || !IsFolder(folder)) return;
     Memory().folder = folder;
     Keep();
 }
