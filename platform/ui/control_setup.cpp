@@ -83,7 +83,15 @@ void SetUpControl(int panel, Control &control) {
             break;
         }
         case Kind::Switch:
-        case Kind::Toggle:
+        case Kind::Toggle: {
+            // Every change a person makes, however made: a click, Space, a key of its
+            // own, or assistive technology's toggle (which never clicks). The program's
+            // own values come with signals blocked.
+            auto *button = qobject_cast<QAbstractButton *>(widget);
+            QObject::connect(button, &QAbstractButton::toggled, button, commit);
+            SetUpShortcuts(control);
+            break;
+        }
         case Kind::Command: {
             auto *button = qobject_cast<QAbstractButton *>(widget);
             QObject::connect(button, &QAbstractButton::clicked, button, commit);

@@ -66,6 +66,22 @@ TEST_F(AccessibilityTest, AGraphIsAChartThatSaysWhatItShows) {
         << graph->text(QAccessible::Description).toStdString();
 }
 
+TEST_F(AccessibilityTest, ASwitchToggledByAssistiveTechnologyCommitsOnce) {
+    for (int control : {T_SWITCH, T_TOGGLE}) {
+        gCommits.clear();
+        QAccessibleActionInterface *actions = Of(panel_, control)->actionInterface();
+        ASSERT_NE(actions, nullptr);
+        ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+        actions->doAction(QAccessibleActionInterface::toggleAction());
+        ASSERT_EQ(gCommits.size(), 1u) << control;
+        int on = 0;
+        GetCtrlVal(panel_, control, &on);
+        EXPECT_EQ(on, 1);
+    }
+    SetCtrlVal(panel_, T_SWITCH, 0);
+    EXPECT_EQ(gCommits.size(), 1u) << "the program's own value never commits";
+}
+
 TEST_F(AccessibilityTest, OtherWidgetsKeepQtsOwnInterfaces) {
     QComboBox plain;
     QAccessibleInterface *face = QAccessible::queryAccessibleInterface(&plain);
