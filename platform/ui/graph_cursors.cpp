@@ -58,8 +58,9 @@ void EnsureItems(Graph &graph) {
         auto *text = new QCPItemText(plot);
         text->setLayer(QStringLiteral("overlay"));
         text->position->setType(QCPItemPosition::ptAxisRectRatio);
-        text->position->setCoords(0.01, 0.02);
-        text->setPositionAlignment(Qt::AlignTop | Qt::AlignLeft);
+        // Bottom left: the legend has the top right.
+        text->position->setCoords(0.01, 0.98);
+        text->setPositionAlignment(Qt::AlignBottom | Qt::AlignLeft);
         text->setTextAlignment(Qt::AlignLeft);
         text->setPadding(QMargins(4, 2, 4, 2));
         text->setBrush(QBrush(QColor(255, 255, 255, 215)));
