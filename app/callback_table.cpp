@@ -2,14 +2,17 @@
 
 #include "acquisition/debug_run.h"
 #include "acquisition/run_control.h"
+#include "app/help_about.h"
 #include "app/life_cycle.h"
 #include "display/display_callbacks.h"
+#include "display/graph_tools.h"
 #include "driver/driver_channel.h"
 #include "driver/link_and_sampling.h"
 #include "panels/digital_dac.h"
 #include "panels/synchro.h"
 #include "platform/ui/ui.h"
 #include "storage/data_file.h"
+#include "storage/export_files.h"
 #include "storage/settings_file.h"
 
 namespace {
@@ -47,6 +50,12 @@ constexpr NamedCallback kCallbacks[] = {
     {"TEST_LINK_F", TEST_LINK_F},
     {"TEST_RUN_F", TEST_RUN_F},
     {"TEST_STOP_F", TEST_STOP_F},
+    {"TIME_AXIS_F", TIME_AXIS_F},
+    {"ZOOM_TO_AXES_F", ZOOM_TO_AXES_F},
+    {"EXPORT_GRAPH_F", EXPORT_GRAPH_F},
+    {"EXPORT_CSV_F", EXPORT_CSV_F},
+    {"EXPORT_WAV_F", EXPORT_WAV_F},
+    {"HELP_F", HELP_F},
 };
 
 }  // namespace

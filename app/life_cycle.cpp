@@ -14,6 +14,7 @@
 #include "state/shared_state.h"
 #include "state/status_leds.h"
 #include "storage/settings_file.h"
+#include "storage/window_memory.h"
 
 namespace {
 
@@ -52,12 +53,15 @@ int LoadManualPanel() {
     LoadParm();
     DrawCtrl();
     SetCtrlVal(ManualPanelHandle, MAIN_ALL_CHAN_DRAW, AllChanDraw);
+    RestoreWindow(ManualPanelHandle);
     DisplayPanel(ManualPanelHandle);
     RunUserInterface();
     return 0;
 }
 
 void QuitProgram() {
+    // The one thing written on the way out: where the window was, for the next run.
+    RememberWindow(ManualPanelHandle);
     CloseQarn();
     QuitUserInterface(0);
 }

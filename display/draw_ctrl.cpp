@@ -1,6 +1,7 @@
 // Pushes the shared state onto the main panel: settings values, the current view's
 // scaling and colours, and the dimming that follows from them.
 #include "display/draw_ctrl.h"
+#include "display/graph_tools.h"
 #include "platform/ui/ui.h"
 #include "state/main_panel_controls.h"
 #include "state/shared_state.h"
@@ -89,5 +90,6 @@ int DrawCtrl() {
 
     for (int i = 0; i < 8; ++i) SetCtrlVal(p, ChanDrawEvent[i], SoftChannel == i ? 1 : 0);
     for (int i = 0; i < 8; ++i) Dim(ChanDrawEvent[i], DrawChanOn[i] == 0);
+    ShowTimeAxis();
     return 0;
 }

@@ -84,6 +84,13 @@ constexpr int MAIN_STATUS_TEXT = 127;
 // The quit button: a quit asked for while an action waited is this button's commit,
 // made again once the action is over.
 constexpr int MAIN_QUIT = 125;
+// Around the graph: its time axis, taking a zoom as the axis settings, the exports, help.
+constexpr int MAIN_TIME_AXIS = 140;
+constexpr int MAIN_ZOOM_TO_AXES = 141;
+constexpr int MAIN_EXPORT_GRAPH = 142;
+constexpr int MAIN_EXPORT_CSV = 143;
+constexpr int MAIN_EXPORT_WAV = 144;
+constexpr int MAIN_HELP = 145;
 
 constexpr int SYNC_AD_CHANNEL = 3;
 constexpr int SYNC_MODE = 4;

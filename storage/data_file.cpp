@@ -4,8 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include <unistd.h>
-
 #include "display/draw_ctrl.h"
 #include "display/graph_screen.h"
 #include "formats/data_file_write.h"
@@ -15,6 +13,7 @@
 #include "platform/ui/ui.h"
 #include "state/shared_state.h"
 #include "state/status_leds.h"
+#include "storage/block_files.h"
 
 namespace {
 
@@ -22,35 +21,6 @@ namespace {
 std::int16_t StagingCodes[kDataCapacity];
 
 constexpr const char *kError = "ОШИБКА";
-
-// While a run holds Data, a save must not read it and a load must not write it.
-bool RefusedWhileAcquiring() {
-    if (AcquisitionBusy == 0) return false;
-    MessagePopup(kError, "Идёт сбор данных, повторите позже");
-    return true;
-}
-
-bool AskForPath(const char *title, int button, int allowMakeDirectory, char *path) {
-    char start[MAX_PATHNAME_LEN];
-    if (::getcwd(start, sizeof start) == nullptr) std::strcpy(start, ".");
-    path[0] = '\0';
-    // Any directory, ".dat" only, cancel allowed. A negative answer (the toolkit refused)
-    // counts as no choice.
-    const int chosen =
-        FileSelectPopup(start, "*.dat", "", title, button, 0, 1, 1, allowMakeDirectory, path);
-    return chosen > 0;
-}
-
-DataBlockHeader CurrentBlock() {
-    DataBlockHeader h;
-    h.on = DataOn;
-    h.channels = DataNch;
-    h.points = DataNPoints;
-    h.rate = DataRate;
-    std::copy(DrawChanOn, DrawChanOn + 8, h.channelOn);
-    std::copy(DrawGain, DrawGain + 8, h.gain);
-    return h;
-}
 
 void PublishBlock(const DataBlockHeader &h) {
     std::copy(StagingCodes, StagingCodes + BlockCodeCount(h), Data);
@@ -127,7 +97,7 @@ int SAVE_FILE_F(int, int, int event, void *, int, int) {
         return 0;
     }
     char path[MAX_PATHNAME_LEN];
-    if (!AskForPath("Выберите имя файла", VAL_SAVE_BUTTON, 1, path)) return 0;
+    if (!AskForFile("Выберите имя файла", "*.dat", "", VAL_SAVE_BUTTON, 1, 1, path)) return 0;
     if (RefusedWhileAcquiring()) return 0;
 
     const std::string failed = "Данные не сохранены в " + std::string(path) + ": ";
@@ -145,7 +115,7 @@ int SAVE_FILE_F(int, int, int event, void *, int, int) {
 int LOAD_FILE_F(int, int, int event, void *, int, int) {
     if (event != EVENT_COMMIT || RefusedWhileAcquiring()) return 0;
     char path[MAX_PATHNAME_LEN];
-    if (!AskForPath("Выберите файл", VAL_LOAD_BUTTON, 0, path)) return 0;
+    if (!AskForFile("Выберите файл", "*.dat", "", VAL_LOAD_BUTTON, 1, 0, path)) return 0;
     if (RefusedWhileAcquiring()) return 0;
 
     DataBlockHeader header;

@@ -5,7 +5,11 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QLibraryInfo>
 #include <QThread>
+#include <QTranslator>
+
+#include "platform/ui/accessibility.h"
 
 namespace qarn::ui {
 namespace {
@@ -30,10 +34,27 @@ void Create() {
     }
 }
 
+// Every text of the program is Russian, and so are Qt's own dialogs and buttons,
+// whatever the system's language is.
+void SpeakRussian() {
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QStringLiteral("qtbase_ru"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        qWarning("Qt's Russian translations (qtbase_ru.qm) are missing: its dialogs stay in English");
+}
+
+void Prepare() {
+    Create();
+    SpeakRussian();
+    InstallAccessibility();
+}
+
 }  // namespace
 
 void EnsureApplication() {
-    std::call_once(gCreated, Create);
+    std::call_once(gCreated, Prepare);
 }
 
 bool OnApplicationThread() {

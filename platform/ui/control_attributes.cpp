@@ -9,7 +9,9 @@
 #include <QSpinBox>
 
 #include "platform/ui/control_kinds.h"
+#include "platform/ui/graph_cursors.h"
 #include "platform/ui/graph_state.h"
+#include "platform/ui/graph_view.h"
 #include "platform/ui/indicators.h"
 #include "platform/ui/panel_table.h"
 #include "platform/ui/timer_control.h"
@@ -34,6 +36,7 @@ Type TypeOf(int attribute) {
         case ATTR_ENABLED:
             return Type::Int;
         case ATTR_INTERVAL:
+        case ATTR_TIME_AXIS_KHZ:
         case ATTR_MIN_VALUE:
         case ATTR_MAX_VALUE:
             return Type::Double;
@@ -234,6 +237,13 @@ int SetText(const Panel &panel, Control &control, int attribute, const QString &
     }
     QCPAxis *axis = NamedAxis(control, attribute);
     if (axis == nullptr) return UIE_BAD_VALUE_KIND;
+    // Other units: a person's view of the axis, and the cursors of the X axis, meant
+    // other things.
+    if (axis->label() != text) {
+        const int which = attribute == ATTR_XNAME ? VAL_XAXIS : VAL_LEFT_YAXIS;
+        DropZoom(*control.graph, which);
+        if (which == VAL_XAXIS) ClearCursors(*control.graph);
+    }
     axis->setLabel(text);
     QueueReplot(*control.graph);
     return UIE_NO_ERROR;
@@ -256,6 +266,13 @@ int GetText(const Panel &panel, const Control &control, int attribute, QString *
 }
 
 int SetDouble(Control &control, int attribute, double value) {
+    if (attribute == ATTR_TIME_AXIS_KHZ) {
+        if (control.kind != Kind::Graph || !control.graph || !control.graph->plot)
+            return UIE_BAD_VALUE_KIND;
+        if (!std::isfinite(value) || value < 0.0) return UIE_BAD_VALUE_KIND;
+        SetTimeAxis(*control.graph, value);
+        return UIE_NO_ERROR;
+    }
     if (attribute != ATTR_INTERVAL) return SetLimit(control, attribute, value);
     if (control.kind != Kind::Timer || !IsValidInterval(value)) return UIE_BAD_VALUE_KIND;
     SetTimerInterval(control, value);
@@ -263,6 +280,11 @@ int SetDouble(Control &control, int attribute, double value) {
 }
 
 int GetDouble(const Control &control, int attribute, double *value) {
+    if (attribute == ATTR_TIME_AXIS_KHZ) {
+        if (control.kind != Kind::Graph || !control.graph) return UIE_BAD_VALUE_KIND;
+        *value = control.graph->time_khz;
+        return UIE_NO_ERROR;
+    }
     if (attribute != ATTR_INTERVAL) return GetLimit(control, attribute, value);
     if (control.kind != Kind::Timer) return UIE_BAD_VALUE_KIND;
     *value = control.interval;

@@ -12,6 +12,7 @@
 #include <qcustomplot.h>
 
 #include "platform/ui/registry.h"
+#include "platform/ui/shortcuts.h"
 #include "platform/ui/timer_control.h"
 
 namespace qarn::ui {
@@ -121,6 +122,11 @@ bool ParseColor(const QString &text, int *rgb) {
 
 int ReadControl(QWidget *widget, Control *control) {
     if (int rc = ReadKind(widget, control); rc != UIE_NO_ERROR) return rc;
+    if (widget->property("keys").isValid()) {
+        QList<QKeySequence> keys;
+        if (!IsOneOf<QAbstractButton>(widget)) return Refuse(widget, "only a button has keys");
+        if (!ReadShortcuts(widget, &keys)) return Refuse(widget, "keys names no key");
+    }
     const QString callback = widget->property("callback").toString();
     if (!callback.isEmpty()) {
         control->callback = FindCallback(callback.toStdString());

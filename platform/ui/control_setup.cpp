@@ -11,9 +11,11 @@
 
 #include <qcustomplot.h>
 
+#include "platform/ui/accessibility.h"
 #include "platform/ui/dispatch.h"
 #include "platform/ui/graph_state.h"
 #include "platform/ui/indicators.h"
+#include "platform/ui/shortcuts.h"
 #include "platform/ui/testing_state.h"
 #include "platform/ui/timer_control.h"
 
@@ -77,13 +79,23 @@ void SetUpControl(int panel, Control &control) {
         case Kind::Ring: {
             auto *ring = qobject_cast<QComboBox *>(widget);
             QObject::connect(ring, &QComboBox::activated, ring, edited);
+            RefreshAccessible(ring);
             break;
         }
         case Kind::Switch:
-        case Kind::Toggle:
+        case Kind::Toggle: {
+            // Every change a person makes, however made: a click, Space, a key of its
+            // own, or assistive technology's toggle (which never clicks). The program's
+            // own values come with signals blocked.
+            auto *button = qobject_cast<QAbstractButton *>(widget);
+            QObject::connect(button, &QAbstractButton::toggled, button, commit);
+            SetUpShortcuts(control);
+            break;
+        }
         case Kind::Command: {
             auto *button = qobject_cast<QAbstractButton *>(widget);
             QObject::connect(button, &QAbstractButton::clicked, button, commit);
+            SetUpShortcuts(control);
             break;
         }
         case Kind::Color: {
@@ -91,6 +103,7 @@ void SetUpControl(int panel, Control &control) {
             QObject::connect(button, &QAbstractButton::clicked, button,
                              [panel, number] { ChooseColor(panel, number); });
             ShowSwatch(control);
+            SetUpShortcuts(control);
             break;
         }
         case Kind::Text:
@@ -102,6 +115,7 @@ void SetUpControl(int panel, Control &control) {
             break;
         case Kind::Led:
             ShowLed(control);
+            RefreshAccessible(widget);
             break;
         case Kind::Timer:
             widget->hide();
@@ -109,6 +123,7 @@ void SetUpControl(int panel, Control &control) {
             break;
         case Kind::Graph:
             control.graph = MakeGraph(qobject_cast<QCustomPlot *>(widget));
+            RefreshAccessible(widget);
             break;
     }
 }

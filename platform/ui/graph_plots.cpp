@@ -4,6 +4,7 @@
 
 #include "platform/ui/bar_graph.h"
 #include "platform/ui/graph_state.h"
+#include "platform/ui/graph_view.h"
 #include "platform/ui/panel_table.h"
 #include "platform/ui/plot_data.h"
 #include "platform/ui/ui.h"
@@ -79,18 +80,39 @@ int SetAxisScalingMode(int panel, int control, int axis, int mode, double min, d
     if (int rc = ResolveGraph(panel, control, &graph); rc != UIE_NO_ERROR) return rc;
     QCPAxis *target = AxisOf(*graph, axis);
     if (target == nullptr) return UIE_BAD_VALUE_KIND;
+    if (mode != VAL_AUTOSCALE && mode != VAL_MANUAL) return UIE_BAD_VALUE_KIND;
+    if (mode == VAL_MANUAL && (!std::isfinite(min) || !std::isfinite(max))) return UIE_BAD_VALUE_KIND;
+    // The program sets the same scaling after every redraw: a person's view of the axis
+    // stays until the scaling is another one.
+    const bool same = mode == VAL_AUTOSCALE ? graph->autoscale[axis]
+                                            : !graph->autoscale[axis] && min == graph->asked_min[axis] &&
+                                                  max == graph->asked_max[axis];
+    if (same && graph->zoomed[axis]) return UIE_NO_ERROR;
+    graph->zoomed[axis] = false;
     if (mode == VAL_AUTOSCALE) {
         graph->autoscale[axis] = true;
-    } else if (mode == VAL_MANUAL) {
-        if (!std::isfinite(min) || !std::isfinite(max)) return UIE_BAD_VALUE_KIND;
+    } else {
         graph->autoscale[axis] = false;
+        graph->asked_min[axis] = min;
+        graph->asked_max[axis] = max;
         // Passed as given: the axis orders a reversed range and keeps its old one for an
         // empty range.
         target->setRange(min, max);
-    } else {
-        return UIE_BAD_VALUE_KIND;
+        graph->manual[axis] = target->range();
     }
     QueueReplot(*graph);
+    return UIE_NO_ERROR;
+}
+
+int GetAxisScalingMode(int panel, int control, int axis, int *mode, double *min, double *max) {
+    Graph *graph = nullptr;
+    if (int rc = ResolveGraph(panel, control, &graph); rc != UIE_NO_ERROR) return rc;
+    QCPAxis *target = AxisOf(*graph, axis);
+    if (target == nullptr) return UIE_BAD_VALUE_KIND;
+    ApplyAutoscale(*graph);  // what the next replot shows
+    if (mode != nullptr) *mode = graph->autoscale[axis] ? VAL_AUTOSCALE : VAL_MANUAL;
+    if (min != nullptr) *min = target->range().lower;
+    if (max != nullptr) *max = target->range().upper;
     return UIE_NO_ERROR;
 }
 

@@ -2,7 +2,10 @@
 #include <QSharedPointer>
 
 #include "platform/ui/division_ticker.h"
+#include "platform/ui/graph_cursors.h"
+#include "platform/ui/graph_mouse.h"
 #include "platform/ui/graph_state.h"
+#include "platform/ui/graph_view.h"
 #include "platform/ui/ui.h"
 
 namespace qarn::ui {
@@ -29,15 +32,25 @@ std::shared_ptr<Graph> MakeGraph(QCustomPlot *plot) {
     // Autoscaled axes follow the data at every replot, however the replot was asked for.
     std::weak_ptr<Graph> weak = graph;
     QObject::connect(plot, &QCustomPlot::beforeReplot, plot, [weak] {
-        if (auto g = weak.lock()) ApplyAutoscale(*g);
+        if (auto g = weak.lock()) {
+            ApplyAutoscale(*g);
+            RefreshReadout(*g);
+        }
     });
+    QObject::connect(plot->xAxis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), plot,
+                     [weak](const QCPRange &) {
+                         if (auto g = weak.lock()) SyncTimeAxis(*g);
+                     });
+    WatchGraphInput(graph);
     return graph;
 }
 
 void ApplyAutoscale(Graph &graph) {
     if (!graph.plot || graph.plots.empty()) return;
-    if (graph.autoscale[VAL_XAXIS]) graph.plot->xAxis->rescale(true);
-    if (graph.autoscale[VAL_LEFT_YAXIS]) graph.plot->yAxis->rescale(true);
+    // An axis a person zoomed keeps that view.
+    if (graph.autoscale[VAL_XAXIS] && !graph.zoomed[VAL_XAXIS]) graph.plot->xAxis->rescale(true);
+    if (graph.autoscale[VAL_LEFT_YAXIS] && !graph.zoomed[VAL_LEFT_YAXIS])
+        graph.plot->yAxis->rescale(true);
 }
 
 void SetDivisions(Graph &graph, int divisions) {

@@ -8,6 +8,8 @@
 #include <QPixmap>
 #include <QPushButton>
 
+#include "platform/ui/accessibility.h"
+
 namespace qarn::ui {
 namespace {
 
@@ -46,8 +48,11 @@ void ShowNumber(Control &control) {
 void ShowLed(Control &control) {
     auto *label = qobject_cast<QLabel *>(control.widget.data());
     if (label == nullptr) return;
-    const int side =
-        std::clamp(std::min(label->width(), label->height()), kSmallestLed, kLargestLed);
+    // A label in a layout may be made smaller than it was at load, down to the minimum
+    // size the file gives it: the light is drawn at that size, so it is never cut.
+    const QSize minimum = label->minimumSize();
+    const QSize room = minimum.width() > 0 && minimum.height() > 0 ? minimum : label->size();
+    const int side = std::clamp(std::min(room.width(), room.height()), kSmallestLed, kLargestLed);
     QPixmap pixmap(side, side);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
@@ -59,6 +64,7 @@ void ShowLed(Control &control) {
     painter.end();
     label->setPixmap(pixmap);
     label->setAlignment(Qt::AlignCenter);
+    NotifyLedChanged(label, LedStateText(control.lit, control.color));
 }
 
 // Setting a style sheet repolishes the widget even when the sheet is the same, and each

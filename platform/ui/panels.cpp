@@ -4,6 +4,9 @@
 
 #include <QEvent>
 #include <QFile>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "platform/ui/control_setup.h"
@@ -60,7 +63,19 @@ class CloseWatcher : public QObject {
     int handle_;
 };
 
+// A scroll area that scrolls only up and down is as wide as what it holds, so that
+// nothing in it is ever cut at the side.
+void FitScrollAreas(QWidget *panelWidget) {
+    for (QScrollArea *area : panelWidget->findChildren<QScrollArea *>()) {
+        if (area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff || area->widget() == nullptr)
+            continue;
+        const int bar = area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area);
+        area->setMinimumWidth(area->widget()->minimumSizeHint().width() + bar + 2 * area->frameWidth());
+    }
+}
+
 QWidget *MakeWindow(int handle, QWidget *panelWidget, QWidget *parentWindow) {
+    FitScrollAreas(panelWidget);
     auto *window = new QWidget(parentWindow, Qt::Window);
     auto *layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);

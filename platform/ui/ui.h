@@ -45,6 +45,9 @@ constexpr int ATTR_LABEL_TEXT = 2008;       // any control, text: its label
 // Neither they nor ATTR_PRECISION ever change the value a control holds.
 constexpr int ATTR_MIN_VALUE = 2009;
 constexpr int ATTR_MAX_VALUE = 2010;
+// Graph, double: the rate of the X samples in kHz; a time axis in milliseconds is then
+// drawn along the top (x / rate), and the cursors read times too. 0 hides it.
+constexpr int ATTR_TIME_AXIS_KHZ = 2011;
 
 // Attributes of SetPlotAttribute.
 constexpr int ATTR_PLOT_LG_TEXT = 3001;     // text: legend entry of the plot
@@ -98,6 +101,20 @@ int InstallPopup(int panel);   // shows it modal; the event loop goes on
 int RemovePopup(int all);      // removes the top popup (all: every popup)
 int DiscardPanel(int panel);
 
+// The window of a panel: its place on the screen (the frame's top-left corner), the
+// size of its inside, and whether it is maximised. A place or size that would not fit
+// the screen is brought onto it; a size is never below what the panel needs. While
+// maximised, the width and height are those it returns to.
+constexpr int ATTR_LEFT = 4001;
+constexpr int ATTR_TOP = 4002;
+constexpr int ATTR_WIDTH = 4003;
+constexpr int ATTR_HEIGHT = 4004;
+constexpr int ATTR_WINDOW_ZOOM = 4005;
+constexpr int VAL_NO_ZOOM = 0;
+constexpr int VAL_MAXIMIZE = 1;
+int SetPanelAttribute(int panel, int attribute, int value);
+int GetPanelAttribute(int panel, int attribute, int *value);
+
 int SetCtrlVal(int panel, int control, int value);
 int SetCtrlVal(int panel, int control, double value);
 int SetCtrlVal(int panel, int control, const char *value);
@@ -121,6 +138,18 @@ int PlotXY(int panel, int control, const void *x, const void *y, int count, int 
            int plotStyle, int pointStyle, int lineStyle, int pointFrequency, int color);
 int DeleteGraphPlot(int panel, int control, int plot, int refresh);
 int SetPlotAttribute(int panel, int control, int plot, int attribute, const char *value);
+// The scaling the program set for an axis and the range shown now: a person may have
+// zoomed or panned it (wheel, drag, rubber band; a double-click or Home goes back to
+// the program's scaling). A zoom lasts until then, or until the program sets that
+// axis' scaling to something else or renames the axis.
+int GetAxisScalingMode(int panel, int control, int axis, int *mode, double *min, double *max);
+
+// The graph as a picture, as it is shown now (zoom and cursors included), in the file
+// at path. UIE_FILE_NOT_FOUND when the file cannot be written.
+constexpr int VAL_PNG = 0;
+constexpr int VAL_SVG = 1;
+constexpr int VAL_PDF = 2;
+int SaveGraphImage(int panel, int control, const char *path, int format);
 
 // Event loop. RunUserInterface returns the code given to QuitUserInterface; calls nest.
 int RunUserInterface();

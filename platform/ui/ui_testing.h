@@ -77,4 +77,31 @@ AxisInfo Axis(int panel, int control, int axis);
 // The widget behind a control (null if there is none), for checks of what it shows.
 QWidget *Widget(int panel, int control);
 
+// A graph worked with the mouse as a person would: real Qt events delivered to the
+// plot widget at points given in the graph's own coordinates (x of the bottom axis, y
+// of the left one). Over an axis, the point's other coordinate is replaced by a pixel
+// just beside the plot area, on that axis. Each returns once the graph is redrawn.
+enum class Place { Plot, XAxis, YAxis };
+int Wheel(int panel, int control, double x, double y, int notches, Place where = Place::Plot);
+// A left drag pans; with band (a right drag) it zooms to the rectangle.
+int Drag(int panel, int control, double x0, double y0, double x1, double y1, bool band,
+         Place where = Place::Plot);
+// Cursor 1: a click; cursor 2: a Ctrl+click.
+int ClickGraph(int panel, int control, double x, double y, int cursor = 1);
+int DoubleClickGraph(int panel, int control, double x, double y);
+int Hover(int panel, int control, double x, double y);
+int LeaveGraph(int panel, int control);
+
+struct CursorInfo {
+    bool shown = false;
+    double x = 0.0;
+    double y = 0.0;
+};
+struct Readout {
+    CursorInfo cursor[2];
+    std::string text;         // all the read-out says, line by line
+    std::string description;  // what the graph tells assistive technology
+};
+Readout GraphReadout(int panel, int control);
+
 }  // namespace qarn::ui::testing

@@ -1,6 +1,7 @@
 #include "tests/support/program_env.h"
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "app/callback_table.h"
 #include "app/startup_buffers.h"
@@ -16,6 +17,12 @@ void PrepareProgram() {
     if (prepared) return;
     prepared = true;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // What the program remembers goes to a folder of this run, never the user's own.
+    static char config[] = "/tmp/qarn_test_config_XXXXXX";
+    if (mkdtemp(config) != nullptr) {
+        setenv("XDG_CONFIG_HOME", config, 1);
+        std::atexit([] { std::filesystem::remove_all(config); });
+    }
     qarn::ui::testing::EnableTesting(true);
     RegisterProgramCallbacks();
     AllocateBuffers();

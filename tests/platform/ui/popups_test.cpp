@@ -3,7 +3,9 @@
 #include <string>
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QPushButton>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -200,6 +202,20 @@ TEST_F(PopupsTest, DiscardingAPopupTakesItOffTheStack) {
     InstallPopup(second);
     ASSERT_EQ(DiscardPanel(second), 0);
     EXPECT_EQ(RemovePopup(0), UIE_NO_POPUP);
+}
+
+}  // namespace
+}  // namespace uitest
+
+namespace uitest {
+namespace {
+
+// Every text of the program is Russian: so are the buttons of Qt's own dialogs, whatever
+// the system's language (Debian's qt6-translations-l10n).
+TEST_F(UiTest, QtsOwnButtonsAndDialogsSpeakRussian) {
+    QDialogButtonBox box(QDialogButtonBox::Cancel | QDialogButtonBox::Save);
+    EXPECT_EQ(box.button(QDialogButtonBox::Cancel)->text().remove(QLatin1Char('&')), QStringLiteral("Отмена"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("Перейти к:"));
 }
 
 }  // namespace
