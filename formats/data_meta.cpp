@@ -204,6 +204,38 @@ bool SameBlock(const JsonValue &root, const DataBlockHeader &header, Check &chec
 
 }  // namespace
 
+DataFileMeta MetaOfParameters(const ADC_PARS_QARN &readBack) {
+    DataFileMeta meta;
+    if (std::isfinite(readBack.KadrRate) && readBack.KadrRate > 0.0)
+        meta.frameRateKhz = readBack.KadrRate;
+    if (std::isfinite(readBack.AdcRate) && readBack.AdcRate > 0.0)
+        meta.adcRateKhz = readBack.AdcRate;
+    if (std::isfinite(readBack.InterKadrDelay) && readBack.InterKadrDelay >= 0.0)
+        meta.interFrameDelayMs = readBack.InterKadrDelay;
+    StartConditionMeta &s = meta.start;
+    switch (readBack.InputMode) {
+        case 0:
+            s.mode = StartMode::kNone;
+            break;
+        case 1:
+            s.mode = StartMode::kDigital;
+            s.ttlMask = readBack.SynchroAdPorog & 0xFF;
+            s.ttlHigh = readBack.SynchroAdChannel == 0;
+            break;
+        case 3:
+            s.mode = StartMode::kAnalog;
+            s.channel = readBack.SynchroAdChannel & 7;
+            s.rangeIndex = (readBack.SynchroAdChannel >> 6) & 3;
+            s.thresholdCode = readBack.SynchroAdPorog;
+            s.crossing = readBack.SynchroAdType == 1;
+            s.upward = readBack.SynchroAdMode == 1;
+            break;
+        default:
+            break;
+    }
+    return meta;
+}
+
 std::string DataMetaPath(std::string_view dataPath) {
     return std::string(dataPath) + ".json";
 }

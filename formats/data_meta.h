@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "devlink/adc_pars.h"
 #include "formats/data_format.h"
 
 // What the "format" member holds; a JSON file without it is no metadata of ours.
@@ -46,6 +47,11 @@ struct DataFileMeta {
 
     bool operator==(const DataFileMeta &) const = default;
 };
+
+// What a parameter block read back from the module says of the run: the rates, the delay
+// and the start condition (an unknown input mode leaves it unknown). The module, the time
+// and the program are the caller's to add.
+DataFileMeta MetaOfParameters(const ADC_PARS_QARN &readBack);
 
 // "NAME.dat" -> "NAME.dat.json".
 std::string DataMetaPath(std::string_view dataPath);

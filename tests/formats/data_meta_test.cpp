@@ -297,3 +297,51 @@ TEST_F(DataMetaFile, AMissingDirectoryFailsTheWrite) {
 }
 
 }  // namespace
+
+namespace {
+
+ADC_PARS_QARN ReadBack(std::uint16_t inputMode) {
+    ADC_PARS_QARN p{};
+    p.InputMode = inputMode;
+    p.AdcRate = 24000.0 / 61;
+    p.KadrRate = p.AdcRate / 3;
+    p.InterKadrDelay = 0.25;
+    return p;
+}
+
+TEST(DataMeta, ParametersReadBackGiveTheRatesAndTheStartCondition) {
+    const DataFileMeta free = MetaOfParameters(ReadBack(0));
+    EXPECT_EQ(free.frameRateKhz, 24000.0 / 61 / 3);
+    EXPECT_EQ(free.adcRateKhz, 24000.0 / 61);
+    EXPECT_EQ(free.interFrameDelayMs, 0.25);
+    EXPECT_EQ(free.start.mode, StartMode::kNone);
+    EXPECT_TRUE(free.module.empty() && free.acquiredAt.empty() && free.program.empty());
+
+    ADC_PARS_QARN digital = ReadBack(1);
+    digital.SynchroAdPorog = 0x1A5;  // the mask is the low byte
+    digital.SynchroAdChannel = 1;    // every masked line low
+    const StartConditionMeta d = MetaOfParameters(digital).start;
+    EXPECT_EQ(d.mode, StartMode::kDigital);
+    EXPECT_EQ(d.ttlMask, 0xA5);
+    EXPECT_FALSE(d.ttlHigh);
+
+    ADC_PARS_QARN analog = ReadBack(3);
+    analog.SynchroAdChannel = 5 + 64 * 2;
+    analog.SynchroAdPorog = -300;
+    analog.SynchroAdType = 1;
+    analog.SynchroAdMode = 0;
+    const StartConditionMeta a = MetaOfParameters(analog).start;
+    EXPECT_EQ(a.mode, StartMode::kAnalog);
+    EXPECT_EQ(a.channel, 5);
+    EXPECT_EQ(a.rangeIndex, 2);
+    EXPECT_EQ(a.thresholdCode, -300);
+    EXPECT_TRUE(a.crossing);
+    EXPECT_FALSE(a.upward);
+
+    EXPECT_EQ(MetaOfParameters(ReadBack(2)).start.mode, StartMode::kUnknown);
+    ADC_PARS_QARN broken = ReadBack(0);
+    broken.KadrRate = 0.0;
+    EXPECT_FALSE(MetaOfParameters(broken).frameRateKhz.has_value());
+}
+
+}  // namespace
