@@ -4,6 +4,7 @@
 #include "acquisition/run_control.h"
 #include "app/life_cycle.h"
 #include "display/display_callbacks.h"
+#include "display/measure_panel.h"
 #include "driver/driver_channel.h"
 #include "driver/link_and_sampling.h"
 #include "panels/digital_dac.h"
@@ -47,6 +48,9 @@ constexpr NamedCallback kCallbacks[] = {
     {"TEST_LINK_F", TEST_LINK_F},
     {"TEST_RUN_F", TEST_RUN_F},
     {"TEST_STOP_F", TEST_STOP_F},
+    {"MEASURE_F", MEASURE_F},
+    {"MEASURE_CLOSE_F", MEASURE_CLOSE_F},
+    {"MEASURE_CODES_F", MEASURE_CODES_F},
 };
 
 }  // namespace
