@@ -79,10 +79,11 @@ std::string StartText(const StartConditionMeta &s) {
                           s.ttlMask, s.ttlHigh ? 1 : 0);
             return text;
         case StartMode::kAnalog:
-            std::snprintf(text, sizeof text, "по каналу Ch%d, %s порога %d кодов", s.channel + 1,
-                          s.crossing ? (s.upward ? "переход вверх через" : "переход вниз через")
-                                     : (s.upward ? "выше" : "ниже"),
-                          s.thresholdCode);
+            std::snprintf(
+                text, sizeof text, "по каналу Ch%d, %s %d кодов", s.channel + 1,
+                s.crossing ? (s.upward ? "переход вверх через порог" : "переход вниз через порог")
+                           : (s.upward ? "выше порога" : "ниже порога"),
+                s.thresholdCode);
             return text;
         case StartMode::kUnknown:
             break;
