@@ -55,7 +55,7 @@ std::string Signed(double value, int decimals) {
 
 std::string Short(double value) {
     char text[64];
-    std::snprintf(text, sizeof text, "%g", value);
+    std::snprintf(text, sizeof text, "%.10g", value);
     return text;
 }
 
