@@ -55,11 +55,20 @@ std::string ValueText(const FigureRow &row, const ChannelMeasurement &c) {
     return text;
 }
 
+// Texts from a file go to a terminal: no control character of theirs reaches it.
+std::string Printable(const std::string &text) {
+    std::string out = text;
+    for (char &c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return out;
+}
+
 std::string SourceText(const MeasureSource &s) {
-    std::string text = s.file.empty() ? "module " + s.module + " on slot " + std::to_string(s.slot)
-                                      : "file " + s.file;
-    if (!s.meta.acquiredAt.empty()) text += ", taken " + s.meta.acquiredAt;
-    if (!s.meta.program.empty()) text += " by " + s.meta.program;
+    std::string text = s.file.empty()
+                           ? "module " + Printable(s.module) + " on slot " + std::to_string(s.slot)
+                           : "file " + Printable(s.file);
+    if (!s.meta.acquiredAt.empty()) text += ", taken " + Printable(s.meta.acquiredAt);
+    if (!s.meta.program.empty()) text += " by " + Printable(s.meta.program);
     return text + "\n";
 }
 

@@ -29,6 +29,14 @@ int MEASURE_CLOSE_F(int, int, int event, void *, int, int) {
     if (event != EVENT_COMMIT || MeasurePanelHandle <= 0) return 0;
     DiscardPanel(MeasurePanelHandle);
     MeasurePanelHandle = 0;
+    // The switch goes with its panel: the histogram view is the histogram again.
+    if (CodeErrorView != 0) {
+        CodeErrorView = 0;
+        if (GraphType == 2) {
+            DrawGraphScreen();
+            DrawCtrl();
+        }
+    }
     return 0;
 }
 

@@ -104,6 +104,19 @@ TEST_F(MeasureFileTest, DamagedOrForeignMetadataIsRefusedWithItsReason) {
     EXPECT_TRUE(Contains(Cli({"measure", "--in", dat_}).output, "refused: ошибка JSON"));
 }
 
+// A hostile metadata file cannot write escape sequences to the terminal.
+TEST_F(MeasureFileTest, TextsFromTheFileReachTheTerminalWithoutControlCharacters) {
+    std::string text = testsupport::ReadFileBytes(DataMetaPath(dat_));
+    const std::string program = "\"program\": \"qarn_cli 0.1\"";
+    ASSERT_NE(text.find(program), std::string::npos);
+    text.replace(text.find(program), program.size(), "\"program\": \"x\\u001b[2Jy\"");
+    testsupport::WriteFileBytes(DataMetaPath(dat_), text);
+    const CommandResult r = Cli({"measure", "--in", dat_, "--channel", "0"});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(Contains(r.output, " by x?[2Jy\n")) << r.output;
+    EXPECT_EQ(r.output.find('\x1b'), std::string::npos);
+}
+
 TEST_F(MeasureFileTest, TheTextTableNamesEveryFigureAndWhyOneIsMissing) {
     const CommandResult r = Cli({"measure", "--in", dat_, "--channel", "0"});
     ASSERT_EQ(r.exitCode, 0) << r.output;

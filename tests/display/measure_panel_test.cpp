@@ -221,6 +221,19 @@ TEST_F(MeasurePanelTest, TheHistogramViewShowsDnlAndInlWhenSwitched) {
               "Гистограмма");
 }
 
+TEST_F(MeasurePanelTest, ClosingThePanelTurnsTheHistogramBack) {
+    PutBlock(kFirstOnly, kFiveVolts, 1000, [](int i, int) { return ToneCode(i, 0.05); });
+    GraphType = 2;
+    Open();
+    ASSERT_EQ(qarn::ui::testing::Click(MeasurePanelHandle, MEAS_CODE_ERRORS), 0);
+    ASSERT_EQ(CodeErrorView, 1);
+    ASSERT_EQ(qarn::ui::testing::Click(MeasurePanelHandle, MEAS_CLOSE), 0);
+    EXPECT_EQ(CodeErrorView, 0);
+    const auto plots = Plots(ManualPanelHandle, MAIN_GRAPH);
+    ASSERT_EQ(plots.size(), 1u);
+    EXPECT_EQ(plots[0].x.size(), 10u);
+}
+
 TEST_F(MeasurePanelTest, WithoutACodeDensityTheAxisSaysWhy) {
     PutBlock(kFirstOnly, kFiveVolts, 1000, [](int i, int) { return ToneCode(i, 0.05); });
     GraphType = 2;
