@@ -297,8 +297,8 @@ bool Reader::Object(JsonValue &value, int depth) {
         SkipSpace();
         if (Peek() != ':') return Fail("ожидалось двоеточие");
         ++at;
-        value.members.emplace_back(std::move(key), JsonValue{});
-        if (!Value(value.members.back().second, depth)) return false;
+        value.members.push_back(JsonMember{std::move(key), JsonValue{}});
+        if (!Value(value.members.back().value, depth)) return false;
         SkipSpace();
         if (Peek() == ',') {
             ++at;

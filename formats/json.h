@@ -8,21 +8,27 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 enum class JsonType { kNull, kBool, kNumber, kString, kArray, kObject };
+
+struct JsonMember;
 
 struct JsonValue {
     JsonType type = JsonType::kNull;
     bool boolean = false;
     double number = 0.0;
     std::string text;
-    std::vector<JsonValue> items;                            // an array's
-    std::vector<std::pair<std::string, JsonValue>> members;  // an object's, in file order
+    std::vector<JsonValue> items;     // an array's
+    std::vector<JsonMember> members;  // an object's, in file order
 
     // The member of that name; null when this is no object or has none.
     const JsonValue *Find(std::string_view key) const;
+};
+
+struct JsonMember {
+    std::string name;
+    JsonValue value;
 };
 
 // Deeper than this, a file is no file the program wrote.

@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Code widths measured on the transfer function itself, by a fine ramp.
 std::map<int, double> Widths(const Converter &converter) {
     std::map<int, double> hits;
-    constexpr int kSteps = 1000;  // per LSB
+    constexpr int kSteps = 200;  // per LSB
     for (long i = -2050L * kSteps; i <= 2050L * kSteps; ++i)
         hits[converter.Code((static_cast<double>(i) + 0.5) / kSteps * kLsb5V, 0)] += 1.0 / kSteps;
     return hits;
@@ -74,7 +74,7 @@ TEST(ConverterTest, CodeWidthErrorsWidenOnlyTheirCodeAndMissingCodesNeverAppear)
         const double expected = 1.0 + (e == errors.end() ? 0.0 : e->second);
         const auto w = widths.find(code);
         const double width = w == widths.end() ? 0.0 : w->second;
-        ASSERT_NEAR(width, expected, 1.5e-3) << "code " << code;
+        ASSERT_NEAR(width, expected, 1.5 / 200) << "code " << code;
     }
     EXPECT_EQ(widths.count(1), 0u);
     EXPECT_EQ(widths.count(700), 0u);

@@ -76,7 +76,7 @@ TEST(Json, TakesEveryKindOfValue) {
         << why;
     ASSERT_EQ(v.type, JsonType::kObject);
     ASSERT_EQ(v.members.size(), 6u);
-    EXPECT_EQ(v.members[0].first, "n");  // file order is kept
+    EXPECT_EQ(v.members[0].name, "n");  // file order is kept
     EXPECT_DOUBLE_EQ(v.Find("n")->number, -1.25);
     EXPECT_TRUE(v.Find("t")->boolean);
     EXPECT_EQ(v.Find("f")->type, JsonType::kBool);
