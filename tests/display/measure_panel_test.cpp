@@ -253,7 +253,7 @@ struct DigitsCase {
 
 class PeakDigitsTest : public MeasurePanelTest, public ::testing::WithParamInterface<DigitsCase> {};
 
-// The Part's peak frequency, to the digits its bin width allows; its value as before.
+// The peak frequency, to the digits its bin width allows; its value as before.
 TEST_P(PeakDigitsTest, FollowTheBinWidth) {
     const DigitsCase &c = GetParam();
     DataMeta.frameRateKhz = c.rateKhz;
