@@ -10,6 +10,7 @@
 #include "acquisition/single_sample.h"
 #include "display/answering_wait.h"
 #include "platform/ui/ui.h"
+#include "state/data_meta.h"
 #include "state/failure_text.h"
 #include "state/main_panel_controls.h"
 #include "state/shared_state.h"
@@ -40,6 +41,8 @@ std::string PassNote;
 bool PassStartCondition = false;
 DWORD SmallRunTimeOut = 0;
 bool PassWasSmall = false;
+// The parameter block the module took for this pass, as read back: the block's rates.
+ADC_PARS_QARN PassBlock{};
 
 PassSettings TakeSettings() {
     PassSettings s{};
@@ -69,6 +72,7 @@ void Publish(const PassSettings &s, int frames) {
         DrawChanOn[i] = s.channelOn[i];
         DrawGain[i] = s.channelGain[i];
     }
+    NoteAcquiredBlock(PassBlock);
 }
 
 // The whole frames a large run the user stopped had copied.
@@ -260,6 +264,7 @@ int RunSoft() {
 int QarnSoft(const int *channelOn, const int *channelGain, int points, std::int16_t *buffer) {
     PassWasSmall = false;
     PassStartCondition = false;
+    PassBlock = ADC_PARS_QARN{};
     BlocksDone = 0;
     int n = ChannelCount(channelOn);
     if (n == 0) return 0;
@@ -276,6 +281,7 @@ int QarnSoft(const int *channelOn, const int *channelGain, int points, std::int1
         return 1;
     }
     PassStartCondition = block.InputMode != 0;
+    PassBlock = block;
     RunRatekHz = RatekHz;
 
     NDataBlock = static_cast<std::uint16_t>((points * n) / static_cast<int>(DataStep) + 1);

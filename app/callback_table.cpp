@@ -6,6 +6,7 @@
 #include "app/life_cycle.h"
 #include "display/display_callbacks.h"
 #include "display/graph_tools.h"
+#include "display/measure_panel.h"
 #include "driver/driver_channel.h"
 #include "driver/link_and_sampling.h"
 #include "panels/digital_dac.h"
@@ -56,6 +57,9 @@ constexpr NamedCallback kCallbacks[] = {
     {"EXPORT_CSV_F", EXPORT_CSV_F},
     {"EXPORT_WAV_F", EXPORT_WAV_F},
     {"HELP_F", HELP_F},
+    {"MEASURE_F", MEASURE_F},
+    {"MEASURE_CLOSE_F", MEASURE_CLOSE_F},
+    {"MEASURE_CODES_F", MEASURE_CODES_F},
 };
 
 }  // namespace

@@ -15,6 +15,7 @@ int Complain(int code, const std::string &message);
 
 int ListCommand(const Arguments &args);
 int AcquireCommand(const Arguments &args);
+int MeasureCommand(const Arguments &args);
 int SampleCommand(const Arguments &args);
 int TtlInCommand(const Arguments &args);
 int TtlOutCommand(const Arguments &args);

@@ -8,11 +8,25 @@
 
 namespace qarn::cli {
 
+namespace {
+
+// Options that stand alone; every other option takes the next word as its value.
+bool IsFlag(const std::string &word) {
+    return word == "--json" || word == "--per-code";
+}
+
+}  // namespace
+
 bool SplitArguments(int argc, char **argv, Arguments &args, std::string &error) {
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
         if (word == "--help" || word == "-h") {
             args.help = true;
+        } else if (IsFlag(word)) {
+            if (!args.options.emplace(word, "").second) {
+                error = "option " + word + " given twice";
+                return false;
+            }
         } else if (word.rfind("--", 0) == 0) {
             if (i + 1 >= argc) {
                 error = "option " + word + " needs a value";

@@ -10,12 +10,13 @@ namespace qarn::cli {
 
 struct Arguments {
     std::string command;
-    std::map<std::string, std::string> options;  // "--rate" -> "120"
+    std::map<std::string, std::string> options;  // "--rate" -> "120"; a flag ("--json") -> ""
     std::vector<std::string> words;              // what is not an option
     bool help = false;
 };
 
 // Splits argv; false with a message for an option without a value or given twice.
+// --json and --per-code are flags and take no value.
 bool SplitArguments(int argc, char **argv, Arguments &args, std::string &error);
 
 // Refuses options the command does not take and the wrong number of plain words.

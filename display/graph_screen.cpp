@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "analysis/measure_view.h"
 #include "analysis/spektr.h"
 #include "analysis/statistics_view.h"
 #include "display/graph_screen.h"
 #include "platform/ui/ui.h"
 #include "state/convert_ad_value.h"
+#include "state/data_meta.h"
 #include "state/main_panel_controls.h"
 #include "state/shared_state.h"
 
@@ -107,12 +109,19 @@ void DrawSpectrumView() {
     ShowAcDc(DataDouble, DataNPoints);
     SetCtrlAttribute(ManualPanelHandle, MAIN_GRAPH, ATTR_XDIVISIONS, VAL_AUTO);
     DrawSpektr(ManualPanelHandle, MAIN_GRAPH, DataDouble, DataNPoints);
+    DrawSpectrumMarks(ManualPanelHandle, MAIN_GRAPH,
+                      DataNPoints < kSpectrumCapacity ? DataNPoints : kSpectrumCapacity);
 }
 
 void DrawHistogramView() {
     const int p = ManualPanelHandle;
     SetCtrlAttribute(p, MAIN_GRAPH, ATTR_GRAPH_EXTRA, 0);
     ShowAcDc(DataDouble, DataNPoints);
+    // In place of the ten intervals, the width of every code and the transitions' error.
+    if (CodeErrorView != 0) {
+        DrawCodeErrors(p, MAIN_GRAPH);
+        return;
+    }
     SetCtrlAttribute(p, MAIN_GRAPH, ATTR_YNAME, "Гистограмма");
     SetCtrlAttribute(p, MAIN_GRAPH, ATTR_XNAME, "Коды АЦП");
     DrawHyst(p, MAIN_GRAPH, DataDouble, DataNPoints);
@@ -132,12 +141,17 @@ int DrawGraphScreen() {
     DeleteGraphPlot(p, MAIN_GRAPH, VAL_ALL_PLOTS, VAL_DELAYED_DRAW);
     if (SoftChannel < 0 || SoftChannel > 7 || DrawChanOn[SoftChannel] == 0) {
         DeleteGraphPlot(p, MAIN_GRAPH, VAL_ALL_PLOTS, VAL_IMMEDIATE_DRAW);
+        ForgetMeasurement();
+        ShowNoMeasurement("Выбранный канал не входит в блок");
         return 0;
     }
 
     ExtractColumn(ColumnOf(SoftChannel));
     CountGlitch();
     SetCtrlVal(p, MAIN_GLITCH_COUNT, Gluks);
+    // On the codes, before a view converts them.
+    MeasureChannel(DataDouble, DataNPoints, SoftChannel, DrawGain[SoftChannel], DataRateHz(),
+                   MeasurementWanted());
 
     // The spectrum and the histogram work on codes, which DataDouble holds now.
     switch (GraphType) {
@@ -146,5 +160,28 @@ int DrawGraphScreen() {
         case 2: DrawHistogramView(); break;
         default: break;
     }
+    ShowMeasurements();
+    return 0;
+}
+
+int MeasureSelectedChannel() {
+    if (AcquisitionBusy != 0) {
+        RedrawPending = 1;
+        ShowNoMeasurement("Идёт сбор данных: измерения появятся после него");
+        return 0;
+    }
+    if (DataOn == 0 || !BlockFitsBuffers()) {
+        ShowNoMeasurement("Нет данных: ни собранного, ни загруженного блока");
+        return 0;
+    }
+    if (SoftChannel < 0 || SoftChannel > 7 || DrawChanOn[SoftChannel] == 0) {
+        ForgetMeasurement();
+        ShowNoMeasurement("Выбранный канал не входит в блок");
+        return 0;
+    }
+    ExtractColumn(ColumnOf(SoftChannel));
+    MeasureChannel(DataDouble, DataNPoints, SoftChannel, DrawGain[SoftChannel], DataRateHz(),
+                   kMeasureWhole);
+    ShowMeasurements();
     return 0;
 }

@@ -16,11 +16,14 @@ void TraceEvents(Device &device, const StreamEvents &events) {
 }  // namespace
 
 Device::Device(const Options &options, Trace &t, std::int64_t epoch)
-    : sampler(options.signals, module.dac, epoch),
+    : sampler(options.signals, module.dac, epoch, options.impairments),
       stream(sampler, options.unpaced),
       trace(t),
       epochNs(epoch) {
     ResetModule(module, ReportedName(options), options.ttlIn, options.loopbackTtl);
+    if (trace.on())
+        for (const std::string &line : GroundTruth(options.impairments, options.signals))
+            trace.Line("IMPAIRMENT %s", line.c_str());
 }
 
 void AdvanceDevice(Device &device, std::int64_t nowNs) {

@@ -46,6 +46,18 @@ bool Apply(std::string_view option, std::string_view value, Options &options, st
     } else if (option == "--trace") {
         if (value.empty()) return Refuse(why, "--trace wants a file");
         options.tracePath = value;
+    } else if (option == "--distortion") {
+        return ParseDistortion(value, options.impairments, why);
+    } else if (option == "--gain-error") {
+        return ParseGainError(value, options.impairments, why);
+    } else if (option == "--offset-error") {
+        return ParseOffsetError(value, options.impairments, why);
+    } else if (option == "--dnl") {
+        return ParseWidthError(value, options.impairments, why);
+    } else if (option == "--missing-code") {
+        return ParseMissingCode(value, options.impairments, why);
+    } else if (option == "--jitter") {
+        return ParseJitter(value, options.impairments, why);
     } else if (option == "--ttl-in") {
         if (!ParseUnsigned(value, 255, v))
             return Refuse(why, "--ttl-in wants 0..255, not " + quoted);
@@ -58,7 +70,8 @@ bool Apply(std::string_view option, std::string_view value, Options &options, st
 
 bool TakesValue(std::string_view option) {
     for (const char *o :
-         {"--dir", "--slot", "--name", "--signal", "--fault", "--trace", "--ttl-in"})
+         {"--dir", "--slot", "--name", "--signal", "--fault", "--trace", "--ttl-in", "--distortion",
+          "--gain-error", "--offset-error", "--dnl", "--missing-code", "--jitter"})
         if (option == o) return true;
     return false;
 }
@@ -129,6 +142,25 @@ std::string UsageText() {
         "                     setdac; or drop[,after=N][,times=K]; or name:NAME\n"
         "  --trace FILE       write a line per request, completion and event to FILE\n"
         "  --help             this text\n"
+        "The converter's impairments (none by default), each with the figure a measurement\n"
+        "should give; the trace starts with them worked out for the signals given:\n"
+        "  --distortion CH:hdN=DBC[,hdN=DBC]...\n"
+        "                     harmonics N = 2..5 of every sine term on input CH at DBC (0 or\n"
+        "                     below) against the term: HDN reads DBC, THD\n"
+        "                     10 log10(sum of 10^(DBC/10)), SFDR minus the largest DBC\n"
+        "  --gain-error R:PERCENT\n"
+        "                     range R (0..3) reads PERCENT high: amplitudes (1 + PERCENT/100)\n"
+        "                     times the input's, |PERCENT| at most 50\n"
+        "  --offset-error R:LSB\n"
+        "                     range R adds LSB codes before rounding: the offset reads LSB\n"
+        "  --dnl CODE:LSB     code CODE (-2047..2046) is 1 + LSB wide (LSB -1..10), the codes\n"
+        "                     above shifted by LSB: the DNL of CODE reads LSB, INL steps by it\n"
+        "  --missing-code CODE\n"
+        "                     --dnl CODE:-1: CODE never appears\n"
+        "  --jitter PS        sampling instants scattered by PS ps rms (0..1000000): a tone\n"
+        "                     of f Hz alone reads SNR -20 log10(2 pi f PS 1e-12) dB; with the\n"
+        "                     quantisation noise SNRq = 6.02 * 12 + 1.76 + dBFS the SNR reads\n"
+        "                     -10 log10(10^(-SNRq/10) + 10^(-SNRj/10))\n"
         "Default signals:\n";
     for (int c = 0; c < kChannels; ++c)
         text += "  " + std::to_string(c) + "  " + DefaultSignalText(c) + "\n";

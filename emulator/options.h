@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "emulator/faults.h"
+#include "emulator/impairments.h"
 #include "emulator/signals.h"
 
 namespace qarn::emu {
@@ -16,6 +17,7 @@ struct Options {
     int slot = 0;
     std::string name = "Qarn";
     std::array<Signal, kChannels> signals;
+    Impairments impairments;
     std::vector<FaultRule> faults;
     std::string tracePath;  // empty: no trace
     std::uint8_t ttlIn = 0;

@@ -128,7 +128,8 @@ Signal DefaultSignal(int channel) {
 }
 
 std::int16_t CodeFromVolts(double volts, int range) {
-    double code = std::round(volts / kRangeVolts[static_cast<std::size_t>(range & 3)] * kFullScaleCodes);
+    double code =
+        std::round(volts / kRangeVolts[static_cast<std::size_t>(range & 3)] * kFullScaleCodes);
     if (!(code > -2048.0)) return -2048;  // also NaN
     if (code > 2047.0) return 2047;
     return static_cast<std::int16_t>(code);
@@ -152,10 +153,16 @@ double SignalVolts(const Signal &signal, int channel, double seconds, double dac
             case TermKind::Dc:
                 v += t.volts;
                 break;
-            case TermKind::Sine:
-                v += t.volts *
-                     std::sin(2.0 * std::numbers::pi * Fraction(t.hz * seconds) + t.phaseRad);
+            case TermKind::Sine: {
+                const double phase = 2.0 * std::numbers::pi * Fraction(t.hz * seconds) + t.phaseRad;
+                double sum = std::sin(phase);
+                for (std::size_t k = 0; k < signal.harmonicRatio.size(); ++k)
+                    if (signal.harmonicRatio[k] != 0.0)
+                        sum +=
+                            signal.harmonicRatio[k] * std::sin(static_cast<double>(k + 2) * phase);
+                v += t.volts * sum;
                 break;
+            }
             case TermKind::Square:
                 v += Fraction(t.hz * seconds) < 0.5 ? t.volts : -t.volts;
                 break;

@@ -26,6 +26,9 @@ struct SignalTerm {
 struct Signal {
     bool counter = false;  // the frame number as a code, whatever the range
     std::vector<SignalTerm> terms;
+    // The input stage's distortion: harmonics 2..5 of every sine term, as amplitude ratios
+    // to that term (0: none).
+    std::array<double, 4> harmonicRatio{};
 };
 
 // "dc:V", "sine:HZ:V[:DEG]", "square:HZ:V", "triangle:HZ:V", "noise:VRMS", "dac",

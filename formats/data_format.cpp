@@ -19,7 +19,7 @@ std::size_t BlockCodeCount(const DataBlockHeader &header) {
 }
 
 BlockContent ContentOf(const DataBlockHeader &header) {
-    if (header.on != 0 && header.channels > 0 && header.points > 0) return BlockContent::Data;
+    if (header.on != 0 && header.channels > 0 && header.points > 0) return BlockContent::Samples;
     if (header.on == 1 && header.channels == 0 && header.points > 0) return BlockContent::EmptyPass;
     return BlockContent::Nothing;
 }
@@ -62,7 +62,7 @@ bool ParseDataFile(const unsigned char *bytes, std::size_t size, DataBlockHeader
             if (size != kDataHeaderBytes) return false;
             header = h;
             return true;
-        case BlockContent::Data:
+        case BlockContent::Samples:
             break;
     }
     const std::size_t count = BlockCodeCount(h);

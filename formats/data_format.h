@@ -27,7 +27,7 @@ std::size_t BlockCodeCount(const DataBlockHeader &header);
 // points, but for one: after a pass with no channel it publishes an empty block (on 1, no
 // channel, the pass's 1..200,000 points), whose file is the header alone. Any other header
 // without data, such as a file of zeros, describes nothing the program ever wrote.
-enum class BlockContent { Data, EmptyPass, Nothing };
+enum class BlockContent { Samples, EmptyPass, Nothing };
 BlockContent ContentOf(const DataBlockHeader &header);
 
 void EncodeDataHeader(const DataBlockHeader &header, unsigned char *out);

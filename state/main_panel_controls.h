@@ -1,8 +1,10 @@
-// Resource numbers of the two panels in ui/test.uir and the numbers of their controls.
+// Resource numbers of the panels in ui/test.uir and the numbers of their controls.
 #pragma once
 
 constexpr int MAIN_PANEL = 2;
 constexpr int SYNC_PANEL = 3;
+// Beside the original two: the measurements of the selected channel.
+constexpr int MEASURE_PANEL = 4;
 
 constexpr int MAIN_SAMPLE_CHANNEL = 3;
 constexpr int MAIN_SAMPLE_GAIN = 4;
@@ -91,6 +93,8 @@ constexpr int MAIN_EXPORT_GRAPH = 142;
 constexpr int MAIN_EXPORT_CSV = 143;
 constexpr int MAIN_EXPORT_WAV = 144;
 constexpr int MAIN_HELP = 145;
+// Opens the measurements panel.
+constexpr int MAIN_MEASURE = 150;
 
 constexpr int SYNC_AD_CHANNEL = 3;
 constexpr int SYNC_MODE = 4;
@@ -101,6 +105,11 @@ constexpr int SYNC_AD_SUBMODE_1 = 8;
 constexpr int SYNC_AD_MODE = 9;
 constexpr int SYNC_TTL_MODE = 10;
 constexpr int SYNC_AD_POROG = 14;
+
+constexpr int MEAS_CLOSE = 1;
+constexpr int MEAS_HEADER = 2;
+constexpr int MEAS_TABLE = 3;
+constexpr int MEAS_CODE_ERRORS = 4;  // the histogram view shows DNL and INL per code
 
 // Indicator colours.
 constexpr int kColorGreen = 0x00FF00;

@@ -1,6 +1,7 @@
 #include "storage/data_file.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -8,9 +9,11 @@
 #include "display/graph_screen.h"
 #include "formats/data_file_write.h"
 #include "formats/data_format.h"
+#include "formats/data_meta.h"
 #include "formats/file_error.h"
 #include "formats/file_read.h"
 #include "platform/ui/ui.h"
+#include "state/data_meta.h"
 #include "state/shared_state.h"
 #include "state/status_leds.h"
 #include "storage/block_files.h"
@@ -87,6 +90,36 @@ void Refuse(const std::string &status, const char *box) {
     MessagePopup(kError, box);
 }
 
+std::string KiloHertz(double khz) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", khz);
+    return text;
+}
+
+// The metadata beside a data file just read. Without it (or when it is refused) nothing
+// is known of how the block was taken, and the status line says what the frequencies
+// will be taken from instead.
+DataFileMeta ReadMeta(const char *path, const DataBlockHeader &header, std::string &note) {
+    DataFileMeta meta;
+    std::string why;
+    const std::string metaPath = DataMetaPath(path);
+    const std::string fallback = "частоты взяты из текущей частоты кадра " + KiloHertz(RealRate) +
+                                 " кГц, а не из той, с которой блок снят";
+    switch (ReadDataMetaFile(path, header, meta, why)) {
+        case DataMetaRead::kRead:
+            if (!meta.frameRateKhz)
+                note = "; в метаданных " + metaPath + " нет частоты: " + fallback;
+            return meta;
+        case DataMetaRead::kAbsent:
+            note = "; метаданных " + metaPath + " нет: " + fallback;
+            return DataFileMeta{};
+        case DataMetaRead::kRefused:
+            note = "; метаданные " + metaPath + " не приняты (" + why + "): " + fallback;
+            return DataFileMeta{};
+    }
+    return DataFileMeta{};
+}
+
 }  // namespace
 
 int SAVE_FILE_F(int, int, int event, void *, int, int) {
@@ -106,6 +139,12 @@ int SAVE_FILE_F(int, int, int event, void *, int, int) {
     if (!WriteDataFile(path, block, Data, &error, &opening)) {
         Refuse(failed + FileErrorText(error),
                opening ? "Не могу открыть файл для записи" : "Ошибка записи файла");
+        return 0;
+    }
+    if (!WriteDataMetaFile(path, DataMeta, block, &error)) {
+        Refuse("Данные сохранены в " + std::string(path) + ", но не их метаданные " +
+                   DataMetaPath(path) + ": " + FileErrorText(error),
+               "Не могу записать файл метаданных");
         return 0;
     }
     ShowStatus(("Данные сохранены в " + std::string(path)).c_str());
@@ -131,8 +170,11 @@ int LOAD_FILE_F(int, int, int event, void *, int, int) {
         case ReadOutcome::Good:
             break;
     }
+    std::string note;
+    const DataFileMeta meta = ReadMeta(path, header, note);
     PublishBlock(header);
-    ShowStatus(("Загружен файл " + std::string(path)).c_str());
+    DataMeta = meta;
+    ShowStatus(("Загружен файл " + std::string(path) + note).c_str());
     DrawGraphScreen();
     DrawCtrl();
     return 0;

@@ -23,7 +23,8 @@ int ResolveGraph(int panel, int control, Graph **graph) {
 
 int CheckPlotArgs(int count, const void *y, int yType, int style, int color) {
     if (count < 0 || (count > 0 && y == nullptr) || !IsDataType(yType)) return UIE_BAD_VALUE_KIND;
-    if (style != VAL_THIN_LINE && style != VAL_VERTICAL_BAR) return UIE_BAD_VALUE_KIND;
+    if (style != VAL_THIN_LINE && style != VAL_SCATTER && style != VAL_VERTICAL_BAR)
+        return UIE_BAD_VALUE_KIND;
     if (color < 0 || color > 0xFFFFFF) return UIE_BAD_VALUE_KIND;
     return UIE_NO_ERROR;
 }
@@ -35,6 +36,7 @@ void UpdateLegend(Graph &graph) {
 }
 
 constexpr std::size_t kSpareLimit = 16;
+constexpr double kMarkerPixels = 7.0;
 
 // The storage of a deleted plot, or a new one.
 QVector<QCPGraphData> TakeSpare(Graph &graph) {
@@ -55,8 +57,13 @@ int AddPlot(Graph &graph, const QVector<QCPGraphData> &points, bool sorted, int 
     TraceGraph *g = style == VAL_VERTICAL_BAR ? new BarGraph(plot->xAxis, plot->yAxis)
                                               : new TraceGraph(plot->xAxis, plot->yAxis);
     g->setPen(QPen(QColor((color >> 16) & 0xFF, (color >> 8) & 0xFF, color & 0xFF), 1));
-    g->setLineStyle(QCPGraph::lsLine);
-    g->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssNone));
+    if (style == VAL_SCATTER) {
+        g->setLineStyle(QCPGraph::lsNone);
+        g->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, kMarkerPixels));
+    } else {
+        g->setLineStyle(QCPGraph::lsLine);
+        g->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssNone));
+    }
     g->setAdaptiveSampling(true);
     g->setAntialiased(false);
     g->setAntialiasedFill(false);

@@ -70,9 +70,11 @@ constexpr int VAL_UNSIGNED_SHORT_INTEGER = 5;
 constexpr int VAL_UNSIGNED_INTEGER = 6;
 constexpr int VAL_UNSIGNED_CHAR = 7;
 
-// Plot styles: a line through the points, or one vertical bar per point drawn up from
-// the bottom of the visible value range (an autoscaled value axis then includes 0).
+// Plot styles: a line through the points, a marker (a filled circle) at each point and
+// no line, or one vertical bar per point drawn up from the bottom of the visible value
+// range (an autoscaled value axis then includes 0).
 constexpr int VAL_THIN_LINE = 1;
+constexpr int VAL_SCATTER = 2;
 constexpr int VAL_VERTICAL_BAR = 3;
 
 // DeleteGraphPlot.

@@ -48,17 +48,27 @@ def names_in_panel_file(path):
 
 
 def start_xvfb(env):
-    read, write = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x720x24",
-                             "-nolisten", "tcp"], pass_fds=(write,), env=env,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write)
-    ready, _, _ = select.select([read], [], [], STEP)
-    if not ready:
-        fail("Xvfb did not start")
-    display = os.read(read, 64).decode().strip()
-    os.close(read)
-    return xvfb, ":" + display
+    """A server of our own on a display nobody else is likely to ask for: the first free
+    display (what -displayfd picks) is where other X servers on a shared machine race."""
+    import random
+    for _ in range(5):
+        number = random.randrange(1000, 30000)
+        if os.path.exists("/tmp/.X%d-lock" % number):
+            continue
+        read, write = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", ":%d" % number, "-displayfd", str(write),
+                                 "-screen", "0", "1280x720x24", "-nolisten", "tcp"],
+                                pass_fds=(write,), env=env,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        ready, _, _ = select.select([read], [], [], STEP)
+        written = os.read(read, 64).decode().strip() if ready else ""
+        os.close(read)
+        if written == str(number) and xvfb.poll() is None:
+            return xvfb, ":" + written
+        xvfb.kill()
+        xvfb.wait()
+    fail("Xvfb did not start")
 
 
 def start_dbus(env):

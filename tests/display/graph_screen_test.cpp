@@ -191,8 +191,10 @@ TEST_F(GraphScreenTest, SpectrumAndHistogramWorkOnCodesWhateverTheUnits) {
     GraphType = 1;
     DrawGraphScreen();
     plots = Plots();
-    ASSERT_EQ(plots.size(), 1u);
+    // The spectrum, then the marks of the tone the measurement found in it.
+    ASSERT_GE(plots.size(), 1u);
     EXPECT_EQ(plots[0].y.size(), 500u);
+    for (std::size_t k = 1; k < plots.size(); ++k) EXPECT_EQ(plots[k].style, VAL_SCATTER);
     EXPECT_GT(Dx, 500.0);  // deviation in codes
 }
 
@@ -241,7 +243,7 @@ TEST_F(GraphScreenTest, ThePlotColourOfTheSpectrumViewChangesOnlyThatView) {
     EXPECT_EQ(GraphColor[1], 0x00FF00);
     EXPECT_EQ(GraphColor[0], 0xFFFF00);
     auto plots = Plots();
-    ASSERT_EQ(plots.size(), 1u);
+    ASSERT_GE(plots.size(), 1u);  // and the marks of the lines measured in it
     EXPECT_EQ(plots[0].color, 0x00FF00);
 }
 

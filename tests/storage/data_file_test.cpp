@@ -239,7 +239,8 @@ TEST_P(DataLayoutTest, SaveWritesHeaderAndOnlyTheBlocksCodes) {
     EXPECT_TRUE(Messages().empty());
     EXPECT_EQ(saved.size(), c.bytes);
     EXPECT_TRUE(saved == PackDataFile(block));
-    EXPECT_EQ(DirectoryNames(), std::vector<std::string>{"block.dat"});
+    // The metadata goes beside it; the data file is the same without it.
+    EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"block.dat", "block.dat.json"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -260,7 +261,12 @@ TEST_F(DataFileTest, LoadReplacesTheBlockDrawsItAndSavesItBackIdentically) {
     LoadFrom("in.dat", image);
 
     EXPECT_TRUE(Messages().empty());
-    EXPECT_EQ(Status(), "Загружен файл " + dir_.file("in.dat"));
+    // A file without metadata loads; the status line says so.
+    EXPECT_EQ(Status().rfind("Загружен файл " + dir_.file("in.dat") + "; метаданных " +
+                                 dir_.file("in.dat.json") + " нет: ",
+                             0),
+              0u)
+        << Status();
     EXPECT_TRUE(CaptureBlock() == file);
     const PanelView view = Shown();
     ASSERT_EQ(view.traces.size(), 1u);
@@ -300,7 +306,8 @@ TEST_F(DataFileTest, TheEmptyBlockOfAPassWithNoChannelSavesAndLoadsBack) {
     InstallBlock(MakeBlock({0, 1}, 100, 6));
     LoadFrom("again.dat", image);
     EXPECT_TRUE(Messages().empty());
-    EXPECT_EQ(Status(), "Загружен файл " + dir_.file("again.dat"));
+    EXPECT_EQ(Status().rfind("Загружен файл " + dir_.file("again.dat") + "; метаданных ", 0), 0u)
+        << Status();
     EXPECT_TRUE(CaptureBlock() == empty);
     EXPECT_TRUE(Shown().traces.empty());
     EXPECT_TRUE(SaveAs("out.dat") == image);

@@ -34,6 +34,7 @@ struct Saver {
     void (*save)(const std::string &path);
     std::size_t bytes;  // size of what it writes
     const char *openBox;
+    const char *beside;  // the name it writes beside the file ("" for none)
 
     friend void PrintTo(const Saver &s, std::ostream *os) { *os << s.name; }
 };
@@ -52,8 +53,8 @@ void SaveData(const std::string &path) {
 }
 
 const Saver kSavers[] = {
-    {"Settings", SaveSettings, 316, "ERROR|Can't open file for saving"},
-    {"Data", SaveData, 80 + 2 * 20, "ОШИБКА|Не могу открыть файл для записи"},
+    {"Settings", SaveSettings, 316, "ERROR|Can't open file for saving", ""},
+    {"Data", SaveData, 80 + 2 * 20, "ОШИБКА|Не могу открыть файл для записи", ".json"},
 };
 
 class ReplaceTest : public StorageTest, public ::testing::WithParamInterface<Saver> {
@@ -97,6 +98,7 @@ TEST_P(ReplaceTest, AReplacedFileKeepsItsPermissions) {
         EXPECT_EQ(ReadFileBytes(path).size(), GetParam().bytes) << std::oct << mode;
         EXPECT_EQ(Mode(path), mode) << std::oct << mode;
         fs::remove(path);
+        fs::remove(path + GetParam().beside);
     }
     EXPECT_TRUE(DirectoryNames().empty()) << "no temporary left";
 }
@@ -118,7 +120,10 @@ TEST_P(ReplaceTest, ThroughARelativeLinkTheFileItPointsToIsReplaced) {
     EXPECT_EQ(fs::read_symlink(dir_.file("link.dat")), "real/target.dat");
     EXPECT_EQ(ReadFileBytes(dir_.file("real/target.dat")).size(), GetParam().bytes);
     EXPECT_EQ(Mode(dir_.file("real/target.dat")), 0604u);
-    EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"link.dat", "real"}));
+    // What is written beside the file goes beside the name it was saved under.
+    std::vector<std::string> names = {"link.dat", "real"};
+    if (*GetParam().beside != '\0') names.insert(names.begin() + 1, "link.dat.json");
+    EXPECT_EQ(DirectoryNames(), names);
     EXPECT_EQ(NamesIn(dir_.file("real")), std::vector<std::string>{"target.dat"});
 }
 
@@ -162,7 +167,9 @@ TEST_P(ReplaceTest, ALeftoverOfASaveThatNeverEndedGoesAtTheNextSave) {
     WriteFileBytes(path + "." + std::to_string(gone) + ".0.tmp", std::string(4096, 'x'));
     Save(path);
     EXPECT_EQ(ReadFileBytes(path).size(), GetParam().bytes);
-    EXPECT_EQ(DirectoryNames(), std::vector<std::string>{"kept.dat"});
+    std::vector<std::string> names{"kept.dat"};
+    if (*GetParam().beside != '\0') names.push_back(std::string("kept.dat") + GetParam().beside);
+    EXPECT_EQ(DirectoryNames(), names);
 }
 
 INSTANTIATE_TEST_SUITE_P(Savers, ReplaceTest, ::testing::ValuesIn(kSavers), CaseName{});

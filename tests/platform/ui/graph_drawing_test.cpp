@@ -124,5 +124,27 @@ TEST_F(GraphDrawingTest, ALineIsDrawnWithoutBlendedPixels) {
     EXPECT_GE(yellow, area.width() - 4);
 }
 
+TEST_F(GraphDrawingTest, MarkersStandAtTheirPointsWithNoLineBetween) {
+    SetAxisScalingMode(panel_, T_GRAPH, VAL_LEFT_YAXIS, VAL_MANUAL, 0.0, 100.0);
+    SetAxisScalingMode(panel_, T_GRAPH, VAL_XAXIS, VAL_MANUAL, 0.0, 100.0);
+    const double x[] = {20, 80};
+    const double y[] = {50, 50};
+    ASSERT_GT(PlotXY(panel_, T_GRAPH, x, y, 2, VAL_DOUBLE, VAL_DOUBLE, VAL_SCATTER, 0, 0, 1,
+                     0xFFFF00),
+              0);
+    const QImage area = Area();
+    const int row = area.height() / 2;
+    auto yellowNear = [&](double fraction) {
+        const int centre = static_cast<int>(std::lround(fraction * (area.width() - 1)));
+        int n = 0;
+        for (int dx = -2; dx <= 2; ++dx) n += area.pixelColor(centre + dx, row) == kYellow;
+        return n;
+    };
+    EXPECT_EQ(yellowNear(0.2), 5) << "a filled marker at the first point";
+    EXPECT_EQ(yellowNear(0.8), 5) << "and at the second";
+    EXPECT_EQ(yellowNear(0.5), 0) << "no line between them";
+    EXPECT_LE(YellowRun(area, row), 9) << "markers a few pixels across";
+}
+
 }  // namespace
 }  // namespace uitest

@@ -78,8 +78,8 @@ TEST_F(GraphTest, BadPlotCallsAddNothing) {
     const double y[] = {1, 2};
     const int g = T_GRAPH;
     const int p = panel_;
-    EXPECT_EQ(PlotWaveform(p, g, y, 2, VAL_DOUBLE, 1, 0, 0, 1, 2, 0, 0, 1, 0), UIE_BAD_VALUE_KIND)
-        << "style 2";
+    EXPECT_EQ(PlotWaveform(p, g, y, 2, VAL_DOUBLE, 1, 0, 0, 1, 4, 0, 0, 1, 0), UIE_BAD_VALUE_KIND)
+        << "style 4";
     EXPECT_EQ(PlotWaveform(p, g, y, 2, 8, 1, 0, 0, 1, 1, 0, 0, 1, 0), UIE_BAD_VALUE_KIND)
         << "type 8";
     EXPECT_EQ(PlotWaveform(p, g, y, -1, VAL_DOUBLE, 1, 0, 0, 1, 1, 0, 0, 1, 0), UIE_BAD_VALUE_KIND);
