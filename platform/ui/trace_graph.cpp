@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "platform/ui/column_reduction.h"
+#include "platform/ui/run_drawing.h"
 
 namespace qarn::ui {
 namespace {
@@ -72,6 +73,13 @@ void TraceGraph::PrepareDrawnPoints() {
 void TraceGraph::draw(QCPPainter *painter) {
     PrepareDrawnPoints();
     QCPGraph::draw(painter);
+}
+
+void TraceGraph::drawLinePlot(QCPPainter *painter, const QVector<QPointF> &lines) const {
+    if (painter->pen().style() == Qt::NoPen || painter->pen().color().alpha() == 0) return;
+    applyDefaultAntialiasingHint(painter);
+    const bool fast = mParentPlot->plottingHints().testFlag(QCP::phFastPolylines);
+    if (!DrawLineAsRuns(painter, lines, fast)) drawPolyline(painter, lines);
 }
 
 }  // namespace qarn::ui

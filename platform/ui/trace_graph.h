@@ -1,7 +1,8 @@
 // A plot's graph: keeps all of the caller's points, and before each drawing hands the
 // plot widget only those that decide what the pixels show (column_reduction.h), made
 // again whenever the key axis' range or pixel width has changed since. Autoscaling is
-// answered from all the points.
+// answered from all the points. Its line is drawn with the steep lines as filled runs
+// (run_drawing.h) wherever that gives the widget's own pixels.
 #pragma once
 
 #include <vector>
@@ -25,6 +26,7 @@ class TraceGraph : public QCPGraph {
 
   protected:
     void draw(QCPPainter *painter) override;
+    void drawLinePlot(QCPPainter *painter, const QVector<QPointF> &lines) const override;
     // Brings the points the widget draws up to the key axis as it is now.
     void PrepareDrawnPoints();
     // The widget is never handed fewer visible points than this, for a graph that draws
