@@ -71,13 +71,35 @@ void PaintRuns(QCPPainter *painter, const std::vector<PixelRun> &runs, const QCo
     for (int y = 0; y < box.height(); ++y)
         std::memset(pixels + std::size_t(y) * stride, 0, sizeof(QRgb) * std::size_t(box.width()));
     const QRgb value = color.rgba();  // opaque: the same premultiplied
+    auto set = [&](int column, int from, int to) {
+        QRgb *at = pixels + std::size_t(from) * stride + std::size_t(column);
+        for (int y = from; y <= to; ++y, at += stride) *at = value;
+    };
+    // A column's runs overlap (its own line and the joins to its neighbours): each column
+    // gathers what touches, and is set once.
+    static std::vector<int> first, last;
+    first.assign(std::size_t(box.width()), 0);
+    last.assign(std::size_t(box.width()), -1);
     for (const PixelRun &r : runs) {
         if (r.x < box.left() || r.x > box.right()) continue;
         const int from = std::max(r.top, box.top()) - box.top();
         const int to = std::min(r.bottom, box.bottom()) - box.top();
-        QRgb *at = pixels + std::size_t(from) * stride + std::size_t(r.x - box.left());
-        for (int y = from; y <= to; ++y, at += stride) *at = value;
+        if (from > to) continue;
+        const auto c = std::size_t(r.x - box.left());
+        if (last[c] < first[c]) {
+            first[c] = from;
+            last[c] = to;
+        } else if (from <= last[c] + 1 && to >= first[c] - 1) {
+            first[c] = std::min(first[c], from);
+            last[c] = std::max(last[c], to);
+        } else {
+            set(int(c), first[c], last[c]);
+            first[c] = from;
+            last[c] = to;
+        }
     }
+    for (std::size_t c = 0; c < first.size(); ++c)
+        if (first[c] <= last[c]) set(int(c), first[c], last[c]);
     painter->drawImage(box.topLeft() - offset, image, QRect(QPoint(0, 0), box.size()));
 }
 

@@ -9,6 +9,8 @@
 
 #include <qcustomplot.h>
 
+#include "platform/ui/column_reduction.h"
+
 namespace qarn::ui {
 
 class TraceGraph : public QCPGraph {
@@ -45,7 +47,8 @@ class TraceGraph : public QCPGraph {
     Mapping CurrentMapping() const;
 
     QSharedPointer<QCPGraphDataContainer> all_;
-    QCPRange values_;  // of all the points, NaN left out
+    std::vector<PointBlock> blocks_;  // of all the points
+    QCPRange values_;                 // of all the points, NaN left out
     bool hasValues_ = false;
     std::vector<int> kept_;
     Mapping drawnFor_;
