@@ -1,7 +1,8 @@
 // A graph's line as the plot widget's fast polyline draws it (one aliased line a pair of
 // neighbouring points, the points rounded to whole pixels, a NaN leaving a gap), with
-// its steep lines filled as one-pixel-wide runs (line_runs.h) and only the flat ones
-// left to the raster engine as lines: the same pixels at a fraction of the cost.
+// the pixels of its steep lines found a column at a time (line_runs.h) and set in an
+// image laid over the plot in one step, and only the flat lines left to the raster
+// engine: the same pixels at a fraction of the cost.
 #pragma once
 
 #include <qcustomplot.h>
