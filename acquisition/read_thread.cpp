@@ -11,6 +11,7 @@ namespace {
 
 constexpr DWORD kSettleMs = 100;
 constexpr DWORD kBlockPauseMs = 20;
+constexpr double kPauseShareOfBlock = 0.25;
 constexpr double kTimeoutSlackMs = 2000.0;
 // How long a stop asked for while a block is awaited may go unnoticed.
 constexpr DWORD kStopSliceMs = 20;
@@ -75,6 +76,11 @@ DWORD WaitMilliseconds(double milliseconds) {
     return static_cast<DWORD>(milliseconds);
 }
 
+DWORD BlockPause() {
+    const DWORD share = WaitMilliseconds(kPauseShareOfBlock * DataStep / RunRatekHz);
+    return share < kBlockPauseMs ? share : kBlockPauseMs;
+}
+
 DWORD BlockTimeOut() {
     return WaitMilliseconds(DataStep / RunRatekHz + kTimeoutSlackMs);
 }
@@ -91,6 +97,7 @@ DWORD AdcReadThread(LPVOID) {
     OVERLAPPED overlapped[2];
     IO_REQUEST_ORVUSBAPI IoReq[2];
     const DWORD timeOut = BlockTimeOut();
+    const DWORD pause = BlockPause();
     for (int k = 0; k < 2; ++k) {
         ReadEvent[k] = CreateEventA(nullptr, FALSE, FALSE, nullptr);
         std::memset(&overlapped[k], 0, sizeof overlapped[k]);
@@ -123,7 +130,7 @@ DWORD AdcReadThread(LPVOID) {
             if (ReadThreadErrorNumber != 0) break;
             CopyBlock(IoReq[1 - r], i - 1);
             if (StopAsked()) break;
-            Sleep(kBlockPauseMs);
+            Sleep(pause);
         }
         if (ReadThreadErrorNumber == 0) {
             r = 1 - r;

@@ -28,6 +28,11 @@ DWORD AdcReadThread(LPVOID lpThreadParameter);
 // says why not: the request's error, or ERROR_GEN_FAILURE for a short block.
 bool Delivered(const IO_REQUEST_ORVUSBAPI &request, DWORD *cause = nullptr);
 
+// The pause after each block's copy: 20 ms, but never more than a quarter of the time
+// the module takes to fill a block at RunRatekHz, so that the next request is queued
+// well before the block in flight completes (at 400 kHz a block takes 20.48 ms).
+DWORD BlockPause();
+
 // How long the thread waits for one block: DataStep / RunRatekHz + 2000 ms.
 DWORD BlockTimeOut();
 

@@ -4,7 +4,7 @@
 // emulator meets at the end; beside it, in the same round, the same probe while the event
 // loop idles as long (the reference). Paired rounds; min/median/max of both and of their
 // ratio.
-// Usage: answering_wait [SECONDS per wait, default 5 [ROUNDS, default 3]]
+// Usage: answering_wait [SECONDS per wait, default 5 [ROUNDS, default 5, at least 5]]
 #include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
@@ -75,10 +75,10 @@ Figures Spread(std::vector<double> values) {
 
 int main(int argc, char **argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 5.0;
-    const int rounds = argc > 2 ? std::atoi(argv[2]) : 3;
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
     const int waitMs = static_cast<int>(seconds * 1000);
     testsupport::EmulatorProcess emulator({"--loopback-ttl", "--signal", "0:counter"});
-    if (!emulator.ready() || waitMs <= 0 || rounds <= 0) {
+    if (!emulator.ready() || waitMs <= 0 || rounds < 5) {
         std::fprintf(stderr, "the emulator did not start, or a bad argument\n");
         return 1;
     }

@@ -174,9 +174,15 @@ void Compare(const char *name, const char *referenceName, int rounds,
     ours();
     reference();
     bench::Pairs pairs;
+    // The first of the two takes turns.
     for (int r = 0; r < rounds; ++r) {
-        const double o = bench::SecondsPerCall(kCalls, ours);
-        pairs.Add(o, bench::SecondsPerCall(kCalls, reference));
+        if (r % 2 == 0) {
+            const double o = bench::SecondsPerCall(kCalls, ours);
+            pairs.Add(o, bench::SecondsPerCall(kCalls, reference));
+        } else {
+            const double ref = bench::SecondsPerCall(kCalls, reference);
+            pairs.Add(bench::SecondsPerCall(kCalls, ours), ref);
+        }
     }
     bench::Print(name, referenceName, pairs, 1e3, "ms");
 }
@@ -197,8 +203,8 @@ void Waveforms(int rounds, const char *name, int channels, int points) {
 int main(int argc, char **argv) {
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 7;
     const std::string only = argc > 2 ? argv[2] : "";
-    if (rounds < 1) {
-        std::fprintf(stderr, "usage: display_redraw_bench [ROUNDS >= 1] [VIEW]\n");
+    if (rounds < 5) {
+        std::fprintf(stderr, "usage: display_redraw_bench [ROUNDS >= 5] [VIEW]\n");
         return 2;
     }
     auto wanted = [&](const char *view) { return only.empty() || only == view; };

@@ -1,6 +1,11 @@
 // Throughput of the wrapper, the kernel layer and the device link against an unpaced
 // emulator, beside a raw Unix-socket pump of the same message size in the same run.
-// Both keep two 16,384-byte transfers in flight. Prints samples per second.
+// Both sides keep two 16,384-byte transfers in flight, and both make every sample they
+// send (the counter signal, little-endian) and check the first and last of each block.
+// Paired rounds, the first of the two taking turns; prints samples per second of both
+// and ours / pump, min / median / max over the rounds.
+// Usage: link_throughput [BLOCKS, default 2000 [ROUNDS, default 7]]
+// Pinned to two cores: taskset -c 0,1 link_throughput
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -15,6 +20,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "bench/paired_rounds.h"
 #include "tests/support/emulator_process.h"
 #include "wrapper/qarn_wrapper.h"
 
@@ -121,64 +127,83 @@ bool ReadAll(int fd, void *data, std::size_t size) {
     return true;
 }
 
-// The pump: a server thread answers each request header with a header and a payload.
+// The pump: a server thread answers each request header with a header and a block of
+// counter samples made for it, as the emulator makes them.
 double PumpSamplesPerSecond(std::size_t blocks) {
     int fds[2];
     if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) std::exit(1);
     std::thread server([fd = fds[1], blocks] {
-        std::vector<char> reply(kHeader + kBytes, 0x11);
+        std::vector<unsigned char> reply(kHeader + kBytes, 0);
         char request[kHeader];
-        for (std::size_t i = 0; i < blocks; ++i)
-            if (!ReadAll(fd, request, kHeader) || !WriteAll(fd, reply.data(), reply.size())) break;
+        std::uint64_t frame = 0;
+        for (std::size_t i = 0; i < blocks; ++i) {
+            if (!ReadAll(fd, request, kHeader)) break;
+            unsigned char *out = reply.data() + kHeader;
+            for (std::size_t k = 0; k < kBlock; ++k, ++frame) {
+                const auto code = static_cast<std::uint16_t>(testsupport::CounterCode(frame));
+                out[2 * k] = static_cast<unsigned char>(code & 0xFF);
+                out[2 * k + 1] = static_cast<unsigned char>(code >> 8);
+            }
+            if (!WriteAll(fd, reply.data(), reply.size())) break;
+        }
     });
     std::vector<char> buffer(kHeader + kBytes);
     const char request[kHeader] = {};
     const auto start = Clock::now();
     bool ok = WriteAll(fds[0], request, kHeader) && WriteAll(fds[0], request, kHeader);
+    std::uint64_t expected = 0;
     for (std::size_t i = 0; ok && i < blocks; ++i) {
         ok = ReadAll(fds[0], buffer.data(), buffer.size());
         if (ok && i + 2 < blocks) ok = WriteAll(fds[0], request, kHeader);
+        std::int16_t first = 0, last = 0;
+        std::memcpy(&first, buffer.data() + kHeader, 2);
+        std::memcpy(&last, buffer.data() + kHeader + kBytes - 2, 2);
+        ok = ok && first == testsupport::CounterCode(expected) &&
+             last == testsupport::CounterCode(expected + kBlock - 1);
+        expected += kBlock;
     }
     const double seconds = Seconds(start);
     server.join();
     close(fds[0]);
     close(fds[1]);
-    if (!ok) std::exit(1);
+    if (!ok) {
+        std::fprintf(stderr, "the pump failed\n");
+        std::exit(1);
+    }
     return double(blocks * kBlock) / seconds;
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 }  // namespace
 
-// Rounds alternate the two, so that a busy machine disturbs both alike; the best round
-// of each is the least disturbed.
 int main(int argc, char **argv) {
     const std::size_t blocks = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 2000;
-    const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
-    if (blocks < 2 || rounds < 1) {
-        std::fprintf(stderr, "usage: link_throughput [BLOCKS >= 2 [ROUNDS >= 1]]\n");
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 7;
+    if (blocks < 2 || rounds < 5) {
+        std::fprintf(stderr, "usage: link_throughput [BLOCKS >= 2 [ROUNDS >= 5]]\n");
         return 2;
     }
     Link link;
-    std::vector<double> wrapper, pump;
+    WrapperSamplesPerSecond(link.module, blocks / 10 + 2);  // connections and pages warmed
+    PumpSamplesPerSecond(blocks / 10 + 2);
+    bench::Pairs pairs;
     for (int round = 0; round < rounds; ++round) {
-        wrapper.push_back(WrapperSamplesPerSecond(link.module, blocks));
-        pump.push_back(PumpSamplesPerSecond(blocks));
+        double ours = 0.0, pump = 0.0;
+        if (round % 2 == 0) {
+            ours = WrapperSamplesPerSecond(link.module, blocks);
+            pump = PumpSamplesPerSecond(blocks);
+        } else {
+            pump = PumpSamplesPerSecond(blocks);
+            ours = WrapperSamplesPerSecond(link.module, blocks);
+        }
+        pairs.Add(ours, pump);
     }
-    const double bestWrapper = *std::max_element(wrapper.begin(), wrapper.end());
-    const double bestPump = *std::max_element(pump.begin(), pump.end());
-    std::printf("%d rounds of %zu blocks of %zu samples, two in flight\n", rounds, blocks, kBlock);
-    std::printf("wrapper + kernel + link: best %8.2f, median %8.2f million samples/s\n",
-                bestWrapper / 1e6, Median(wrapper) / 1e6);
-    std::printf("raw Unix-socket pump:    best %8.2f, median %8.2f million samples/s\n",
-                bestPump / 1e6, Median(pump) / 1e6);
-    std::printf("ratio of the best: %.2f (targets: at least 20 million samples/s and 0.5 of the "
-                "pump: %s)\n",
-                bestWrapper / bestPump,
-                bestWrapper >= 20e6 && bestWrapper >= 0.5 * bestPump ? "met" : "NOT met");
+    std::printf(
+        "%d paired rounds of %zu blocks of %zu samples, two in flight; min / median / max\n",
+        rounds, blocks, kBlock);
+    bench::Print("wrapper + kernel + link", "raw Unix-socket pump", pairs, 1e-6, "MS/s");
+    const double median = bench::SpreadOf(pairs.Ratios()).median;
+    const double oursMedian = bench::SpreadOf(pairs.ours).median;
+    std::printf("targets: at least 20 million samples/s and 0.5 x the pump (median ratio): %s\n",
+                oursMedian >= 20e6 && median >= 0.5 ? "met" : "NOT met");
     return 0;
 }

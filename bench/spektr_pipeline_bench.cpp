@@ -1,10 +1,13 @@
 // The spectrum view's computation without the drawing (window, FFT, amplitudes,
 // reference, SNR estimate and decibels, on the program's own work buffers) beside a bare
 // real-input FFTW transform of the same record, planned with FFTW_ESTIMATE, in paired
-// rounds. Prints min / median / max of each and of their ratio.
-// Usage: spektr_pipeline_bench [ROUNDS, default 7] [--csv] [--length N]
+// rounds. The view cuts a record at 100,000 samples: a longer one goes through the same
+// steps (the library's real-input FFT path) on buffers of its own size. Prints min /
+// median / max of each and of ours / reference.
+// Usage: spektr_pipeline_bench [ROUNDS, default 7, at least 5 but for --csv] [--csv]
+//                              [--length N]
 //   --csv: one line "round,N,ours_us,r2c_us" per round and length, for run_spektr_compare;
-//   --length: only this record length (default: 1,000 and 100,000).
+//   --length: only this record length (default: 1,000, 100,000 and 1,000,000).
 #include <fftw3.h>
 
 #include <algorithm>
@@ -12,11 +15,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "analysis/snr.h"
+#include "analysis/spectrum_bins.h"
 #include "analysis/spektr.h"
+#include "analysis/window.h"
 #include "app/startup_buffers.h"
 #include "bench/paired_rounds.h"
+#include "platform/analysis/analysis.h"
 #include "state/shared_state.h"
 
 namespace {
@@ -48,12 +56,32 @@ struct BareRealFft {
     void Run() const { fftw_execute(plan); }
 };
 
+// CalcSpektr's steps for a record longer than the view takes, on buffers of its size;
+// the window is made once, as the view keeps it between redraws.
+struct LongSpectrum {
+    int n;
+    std::vector<double> window, re, im, bins;
+    explicit LongSpectrum(int length)
+        : n(length), window(length), re(length), im(length), bins(length / 2) {
+        FillBpfWindow(window.data(), n, 5);
+    }
+    void Run(const double *samples) {
+        const int k = n / 2;
+        WindowRecord(samples, window.data(), n, re.data());
+        RealFFT(re.data(), im.data(), n);
+        BinAmplitudes(re.data(), im.data(), k, n / 2.0, bins.data());
+        FingSNR(bins.data(), k);
+        const double m = k > 0 && bins[SnrPeakBin] > 0.0 ? bins[SnrPeakBin] : 0.0;
+        BinsToDecibels(bins.data(), k, m, kSpectrumFloorDb);
+    }
+};
+
 }  // namespace
 
 int main(int argc, char **argv) {
     int rounds = 7;
     bool csv = false;
-    std::vector<int> lengths = {1000, 100000};
+    std::vector<int> lengths = {1000, 100000, 1000000};
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--csv") == 0)
             csv = true;
@@ -62,8 +90,10 @@ int main(int argc, char **argv) {
         else
             rounds = std::atoi(argv[i]);
     }
-    if (rounds < 1 || lengths[0] < 2 || lengths[0] > kSpectrumCapacity || !AllocateBuffers()) {
-        std::fprintf(stderr, "usage: spektr_pipeline_bench [ROUNDS >= 1] [--csv] [--length N]\n");
+    // run_spektr_compare pairs single rounds with numpy's, one process each.
+    if (rounds < (csv ? 1 : 5) || lengths[0] < 2 || lengths[0] > kMaxFftLength ||
+        !AllocateBuffers()) {
+        std::fprintf(stderr, "usage: spektr_pipeline_bench [ROUNDS >= 5] [--csv] [--length N]\n");
         return 2;
     }
     if (!csv)
@@ -75,16 +105,24 @@ int main(int argc, char **argv) {
         std::vector<double> record(n);
         for (int i = 0; i < n; ++i) record[i] = BenchSample(i);
         BareRealFft bare(record);
+        std::unique_ptr<LongSpectrum> longer;
+        if (n > kSpectrumCapacity) longer = std::make_unique<LongSpectrum>(n);
+        auto ours = [&] {
+            if (longer)
+                longer->Run(record.data());
+            else
+                CalcSpektr(record.data(), n);
+        };
         // Plans, window and pages are made before timing.
-        CalcSpektr(record.data(), n);
+        ours();
         bare.Run();
         const int calls = std::max(20, 4000000 / n);
         bench::Pairs pairs;
         for (int round = 0; round < rounds; ++round) {
-            const double ours = bench::SecondsPerCall(calls, [&] { CalcSpektr(record.data(), n); });
+            const double o = bench::SecondsPerCall(calls, ours);
             const double reference = bench::SecondsPerCall(calls, [&] { bare.Run(); });
-            pairs.Add(ours, reference);
-            if (csv) std::printf("%d,%d,%.3f,%.3f\n", round, n, ours * 1e6, reference * 1e6);
+            pairs.Add(o, reference);
+            if (csv) std::printf("%d,%d,%.3f,%.3f\n", round, n, o * 1e6, reference * 1e6);
         }
         if (!csv) {
             char name[32];

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The spectrum view's computation in numpy, as a yardstick for spektr_pipeline_bench.
 
-Same record, same steps: the 4-term Blackman-Harris window with the 6.28 phase constant,
+Same record, same steps, for N = 1,000, 100,000 and 1,000,000: the 4-term Blackman-Harris window with the 6.28 phase constant,
 a complex FFT of the whole record, amplitudes |X[k]| / (N / 2) for k < N / 2, decibels
 against the largest bin with a -200 dB floor, and the SNR band sums (line band P-6..P+6,
 bins from 10 up). Prints "round,N,microseconds per spectrum" for each round and N.
@@ -54,7 +54,7 @@ def pipeline(x):
 def main():
     rounds = int(sys.argv[1]) if len(sys.argv) > 1 else 7
     first = int(sys.argv[2]) if len(sys.argv) > 2 else 0
-    for n in (1000, 100000):
+    for n in (1000, 100000, 1000000):
         x = record(n)
         pipeline(x)
         calls = max(20, 4000000 // n)  # as many calls a round as spektr_pipeline_bench

@@ -40,7 +40,8 @@ void StartSampling(Device &device, std::int64_t nowNs) {
 void StopSampling(Device &device, std::int64_t nowNs) {
     AdvanceDevice(device, nowNs);
     device.stream.Stop();
-    if (device.trace.on()) device.trace.Line("EVENT stop");
+    if (device.trace.on())
+        device.trace.Line("EVENT stop fifo-peak=%" PRIu64, device.stream.fifoPeak());
 }
 
 void SetOutputs(Device &device, std::uint16_t lines, std::int64_t nowNs) {

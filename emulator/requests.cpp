@@ -73,7 +73,11 @@ void Server::OnControl(Connection &c, const qarn::devlink::Header &h,
 
 void Server::OnRead(Connection &c, const qarn::devlink::Header &h) {
     const std::int64_t now = MonotonicNs();
-    if (device_.trace.on()) device_.trace.Line("READ c=%u id=%u len=%u", c.id, h.id, h.a);
+    AdvanceDevice(device_, now);  // overflow is counted against the queue as it was
+    if (device_.trace.on())
+        device_.trace.Line("READ c=%u id=%u len=%u queued=%" PRIu64 " fifo=%" PRIu64, c.id, h.id,
+                           h.a, device_.pipe.PendingSamples(),
+                           device_.stream.FifoFill(device_.pipe.PendingSamples()));
     if (h.a == 0 || h.a % 2 != 0)
         return Complete(c, h.id, Kind::Read, devlink::kStatusInvalidParameter, 0, {});
     if (faults_.DropDue(c.readsCompleted)) {
@@ -86,7 +90,6 @@ void Server::OnRead(Connection &c, const qarn::devlink::Header &h) {
     if (fault && fault->kind == FaultKind::Refuse)
         return Complete(c, h.id, Kind::Read, devlink::kStatusGenFailure, 0, {});
     if (fault && fault->kind == FaultKind::Stall) return c.stalled.push_back(h.id);
-    AdvanceDevice(device_, now);  // overflow is counted against the queue as it was
     PendingRead read;
     read.conn = c.id;
     read.id = h.id;

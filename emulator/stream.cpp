@@ -32,7 +32,7 @@ StreamEvents Stream::Start(const ADC_PARS_QARN &pars, std::uint8_t inputs, std::
     nextCheck_ = 0;
     originNs_ = nowNs;
     startTick_ = 0;
-    owed_ = delivered_ = lostTotal_ = 0;
+    owed_ = delivered_ = lostTotal_ = fifoPeak_ = 0;
     state_ = StreamState::Armed;
     StreamEvents events;
     if (condition_ == 0) {
@@ -74,6 +74,7 @@ StreamEvents Stream::Advance(std::int64_t nowNs, std::uint64_t pendingReadSample
         events.lost =
             SkipOverflow(owed_, delivered_, kFifoSamples + pendingReadSamples, grid_.entries);
         lostTotal_ += events.lost;
+        fifoPeak_ = std::max(fifoPeak_, FifoFill(pendingReadSamples));
     }
     return events;
 }
@@ -87,6 +88,12 @@ std::uint64_t Stream::Available() const {
         return std::numeric_limits<std::uint64_t>::max();
     if (state_ == StreamState::Running || state_ == StreamState::Stopped) return owed_ - delivered_;
     return 0;
+}
+
+std::uint64_t Stream::FifoFill(std::uint64_t pendingReadSamples) const {
+    if (unpaced_ || (state_ != StreamState::Running && state_ != StreamState::Stopped)) return 0;
+    const std::uint64_t held = owed_ - delivered_;
+    return held > pendingReadSamples ? held - pendingReadSamples : 0;
 }
 
 void Stream::Take(std::uint64_t count, std::uint8_t *out) {

@@ -40,6 +40,9 @@ class Stream {
 
     // Samples ready, as of the last Advance.
     std::uint64_t Available() const;
+    // Samples the module holds beyond what `pendingReadSamples` of queued reads take, as
+    // of the last Advance (0 unpaced: nothing waits there).
+    std::uint64_t FifoFill(std::uint64_t pendingReadSamples) const;
     // Writes the next `count` samples, little-endian, and consumes them.
     void Take(std::uint64_t count, std::uint8_t *out);
     // When `count` samples will be ready; none when time alone will not bring them.
@@ -51,6 +54,8 @@ class Stream {
 
     StreamState state() const { return state_; }
     std::uint64_t lostTotal() const { return lostTotal_; }
+    // The highest FifoFill any Advance of this stream saw.
+    std::uint64_t fifoPeak() const { return fifoPeak_; }
 
   private:
     void Trigger(std::int64_t startTick);
@@ -72,6 +77,7 @@ class Stream {
     std::uint64_t owed_ = 0;
     std::uint64_t delivered_ = 0;
     std::uint64_t lostTotal_ = 0;
+    std::uint64_t fifoPeak_ = 0;
 };
 
 }  // namespace qarn::emu

@@ -1,8 +1,11 @@
 #include "emulator/trace.h"
 
 #include <cerrno>
+#include <cinttypes>
 #include <cstdarg>
 #include <cstring>
+
+#include "emulator/clock.h"
 
 namespace qarn::emu {
 
@@ -12,6 +15,7 @@ Trace::~Trace() {
 
 bool Trace::Open(const std::string &path, std::string *why) {
     file_ = std::fopen(path.c_str(), "we");
+    openedNs_ = MonotonicNs();
     if (file_ == nullptr && why != nullptr)
         *why = "cannot write the trace " + path + ": " + std::strerror(errno);
     return file_ != nullptr;
@@ -19,11 +23,12 @@ bool Trace::Open(const std::string &path, std::string *why) {
 
 void Trace::Line(const char *format, ...) {
     if (file_ == nullptr) return;
+    const std::int64_t micros = (MonotonicNs() - openedNs_) / 1000;
     va_list args;
     va_start(args, format);
     std::vfprintf(file_, format, args);
     va_end(args);
-    std::fputc('\n', file_);
+    std::fprintf(file_, " t=%" PRId64 "\n", micros);
     std::fflush(file_);
 }
 

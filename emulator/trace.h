@@ -1,8 +1,10 @@
-// The request trace: one line per request, completion and event, flushed at once so
-// that tests can read it while the emulator runs. Callers test on() before building
-// a line, so an emulator without a trace pays nothing for it.
+// The request trace: one line per request, completion and event, each ending in the
+// microseconds since the trace was opened, flushed at once so that tests can read it
+// while the emulator runs. Callers test on() before building a line, so an emulator
+// without a trace pays nothing for it.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -21,6 +23,7 @@ class Trace {
 
   private:
     std::FILE *file_ = nullptr;
+    std::int64_t openedNs_ = 0;
 };
 
 }  // namespace qarn::emu

@@ -6,6 +6,7 @@
 #include "platform/ui/dispatch.h"
 #include "platform/ui/graph_state.h"
 #include "platform/ui/panel_table.h"
+#include "platform/ui/run_drawing.h"
 #include "platform/ui/testing_state.h"
 #include "platform/ui/timer_control.h"
 #include "platform/ui/values.h"
@@ -131,6 +132,14 @@ void QueueUserEvent(int panel, int control) {
 
 void SetColumnReduction(bool on) {
     qarn::ui::SetColumnReduction(on);
+}
+
+void SetRunDrawing(bool on) {
+    qarn::ui::SetRunDrawing(on);
+}
+
+long TakeFilledLineCount() {
+    return qarn::ui::TakeFilledLineCount();
 }
 
 int ReplotNow(int panel, int control) {

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "platform/ui/column_reduction.h"
+#include "platform/ui/run_drawing.h"
 
 namespace qarn::ui {
 namespace {
@@ -18,15 +19,17 @@ void SetColumnReduction(bool on) {
 TraceGraph::TraceGraph(QCPAxis *keyAxis, QCPAxis *valueAxis)
     : QCPGraph(keyAxis, valueAxis), all_(new QCPGraphDataContainer) {}
 
-// The value range is taken once here, in one pass: autoscaling asks for it at every
-// replot, and the points drawn do not hold it. A NaN passes neither comparison.
+// The blocks and the value range are taken once here, in one pass over the points:
+// autoscaling asks for the range at every replot, and the points drawn do not hold it.
 void TraceGraph::SetPoints(const QVector<QCPGraphData> &points, bool sorted) {
     all_->set(points, sorted);
+    SummariseBlocks(*all_, &blocks_);
     double low = std::numeric_limits<double>::infinity();
     double high = -low;
-    for (auto p = all_->constBegin(); p != all_->constEnd(); ++p) {
-        low = p->value < low ? p->value : low;
-        high = p->value > high ? p->value : high;
+    for (const PointBlock &b : blocks_) {
+        if (b.lowAt < 0) continue;
+        low = b.low < low ? b.low : low;
+        high = b.high > high ? b.high : high;
     }
     hasValues_ = low <= high;
     values_ = QCPRange(low, high);
@@ -57,7 +60,7 @@ void TraceGraph::PrepareDrawnPoints() {
     const Mapping now = CurrentMapping();
     if (drawnValid_ && now == drawnFor_) return;
     if (now.reduced) {
-        ReduceToColumns(*all_, *mKeyAxis, fewest_, &kept_);
+        ReduceToColumns(*all_, *mKeyAxis, fewest_, blocks_, &kept_);
         QVector<QCPGraphData> drawn(int(kept_.size()));
         const auto point = all_->constBegin();
         for (std::size_t i = 0; i < kept_.size(); ++i) drawn[int(i)] = point[kept_[i]];
@@ -72,6 +75,13 @@ void TraceGraph::PrepareDrawnPoints() {
 void TraceGraph::draw(QCPPainter *painter) {
     PrepareDrawnPoints();
     QCPGraph::draw(painter);
+}
+
+void TraceGraph::drawLinePlot(QCPPainter *painter, const QVector<QPointF> &lines) const {
+    if (painter->pen().style() == Qt::NoPen || painter->pen().color().alpha() == 0) return;
+    applyDefaultAntialiasingHint(painter);
+    const bool fast = mParentPlot->plottingHints().testFlag(QCP::phFastPolylines);
+    if (!DrawLineAsRuns(painter, lines, fast)) drawPolyline(painter, lines);
 }
 
 }  // namespace qarn::ui

@@ -1,12 +1,15 @@
 // A plot's graph: keeps all of the caller's points, and before each drawing hands the
 // plot widget only those that decide what the pixels show (column_reduction.h), made
 // again whenever the key axis' range or pixel width has changed since. Autoscaling is
-// answered from all the points.
+// answered from all the points. Its line is drawn with the steep lines as filled runs
+// (run_drawing.h) wherever that gives the widget's own pixels.
 #pragma once
 
 #include <vector>
 
 #include <qcustomplot.h>
+
+#include "platform/ui/column_reduction.h"
 
 namespace qarn::ui {
 
@@ -25,6 +28,7 @@ class TraceGraph : public QCPGraph {
 
   protected:
     void draw(QCPPainter *painter) override;
+    void drawLinePlot(QCPPainter *painter, const QVector<QPointF> &lines) const override;
     // Brings the points the widget draws up to the key axis as it is now.
     void PrepareDrawnPoints();
     // The widget is never handed fewer visible points than this, for a graph that draws
@@ -43,7 +47,8 @@ class TraceGraph : public QCPGraph {
     Mapping CurrentMapping() const;
 
     QSharedPointer<QCPGraphDataContainer> all_;
-    QCPRange values_;  // of all the points, NaN left out
+    std::vector<PointBlock> blocks_;  // of all the points
+    QCPRange values_;                 // of all the points, NaN left out
     bool hasValues_ = false;
     std::vector<int> kept_;
     Mapping drawnFor_;

@@ -54,6 +54,11 @@ int ReplotNow(int panel, int control);
 // On (the default), a graph hands the plot widget per pixel column only the points that
 // decide what is drawn there; off, all of them, to take the pictures to compare with.
 void SetColumnReduction(bool on);
+// On (the default), a graph fills the steep lines of its trace as one-pixel runs; off,
+// the plot widget draws every line itself.
+void SetRunDrawing(bool on);
+// Lines the graphs filled as runs since the last call.
+long TakeFilledLineCount();
 
 // What a graph shows, for checks: every point plotted, however few are drawn.
 struct PlotInfo {

@@ -138,6 +138,29 @@ TEST_F(ReadThreadTest, ABlockThatCameTooLateIsNotCopiedAndTheRateTakenAtTheStart
         ASSERT_EQ(data_[s], kUntouched) << "sample " << s << " of the block that never came";
 }
 
+// The pause between blocks must leave the next request queued long before the block
+// in flight completes: DataStep / RunRatekHz ms is the time the module takes for one.
+TEST(ReadThreadPause, IsTwentyMillisecondsOrAQuarterOfABlockWhicheverIsShorter) {
+    struct Case {
+        double rateKhz;
+        DWORD pauseMs;
+    };
+    const Case cases[] = {
+        {400.0, 5},             // a block takes 20.48 ms
+        {120.0, 17},            // 68.3 ms
+        {102.4, 20},            // 80 ms: a quarter is the full pause
+        {24000.0 / 65535, 20},  // the slowest rate
+        {1.0e9, 0},             // a block faster than a millisecond: no pause at all
+        {0.0, 20},              // a damaged rate leaves the pause as it was
+    };
+    const double saved = RunRatekHz;
+    for (const Case &c : cases) {
+        RunRatekHz = c.rateKhz;
+        EXPECT_EQ(BlockPause(), c.pauseMs) << c.rateKhz << " kHz";
+    }
+    RunRatekHz = saved;
+}
+
 TEST_F(ReadThreadTest, EachFailureLeavesItsNumber) {
     struct Case {
         const char *fault;

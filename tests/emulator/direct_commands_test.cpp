@@ -5,6 +5,7 @@
 #include "devlink/module_commands.h"
 #include "platform/kernel/kernel.h"
 #include "tests/emulator/raw_client.h"
+#include "tests/support/trace_tools.h"
 
 namespace emutest {
 namespace {
@@ -14,12 +15,12 @@ using testsupport::EmulatorProcess;
 class DirectTest : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(emulator.ready()); }
-    // The CTL line of a request and the DONE line of its completion.
+    // The CTL line of a request and the DONE line of its completion, without their time.
     std::string Ctl(std::uint32_t id) { return Line("CTL c=1 id=" + std::to_string(id) + " "); }
     std::string Done(std::uint32_t id) { return Line("DONE c=1 id=" + std::to_string(id) + " "); }
     std::string Line(const std::string &start) {
         for (const std::string &line : emulator.trace())
-            if (line.rfind(start, 0) == 0) return line;
+            if (line.rfind(start, 0) == 0) return testsupport::WithoutTime(line);
         return "";
     }
 

@@ -10,6 +10,7 @@
 #include "devlink/module_commands.h"
 #include "platform/kernel/kernel.h"
 #include "tests/emulator/raw_client.h"
+#include "tests/support/trace_tools.h"
 #include "wrapper/qarn_wrapper.h"
 
 namespace emutest {
@@ -105,6 +106,47 @@ TEST(StreamingTest, UnreadSamplesBeyondTheFifoAreLostAndCounted) {
     const auto codes = Codes(c.data);
     EXPECT_EQ(codes[0], CounterCode(total));  // the oldest samples went
     for (std::size_t i = 1; i < codes.size(); ++i) ASSERT_EQ(codes[i], CounterCode(total + i));
+}
+
+// The trace times every line and says, for each read, what the module held when it
+// came: samples the reads ahead take, and samples waiting in the FIFO beyond them.
+TEST(StreamingTest, TheTraceShowsWhenEachReadCameAndHowFullTheFifoWas) {
+    EmulatorProcess emulator({"--signal", "0:counter"});
+    ASSERT_TRUE(emulator.ready());
+    RawClient client(emulator.socketPath());
+    Configure(client, {0}, 400.0);
+    ASSERT_EQ(client.Call(1, qarn::kCmdStartAdc, 0, 0).status, ERROR_SUCCESS);
+    // At least 20,000 conversions wait when the first read comes; the second comes
+    // once the first has taken its 1,000.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    client.Read(2000);
+    ASSERT_TRUE(client.Next().received);
+    client.Read(400000);
+    ASSERT_EQ(client.Call(1, qarn::kCmdStopAdc, 0, 0).status, ERROR_SUCCESS);
+
+    const auto lines = emulator.trace();
+    const int start = LineOf(lines, "EVENT start");
+    const int first = LineOf(lines, "len=2000 ");
+    const int second = LineOf(lines, "len=400000 ");
+    const int stop = LineOf(lines, "EVENT stop");
+    ASSERT_GE(start, 0);
+    ASSERT_GT(first, start);
+    ASSERT_GT(second, first);
+    ASSERT_GT(stop, second);
+    auto field = [&](int line, const char *key) {
+        return std::stoull(testsupport::TraceField(lines[std::size_t(line)], key));
+    };
+    EXPECT_GE(field(first, "t") - field(start, "t"), 50000u);
+    EXPECT_LE(field(first, "t"), field(second, "t"));
+    EXPECT_EQ(field(first, "queued"), 0u);
+    const unsigned long long held = field(first, "fifo");
+    EXPECT_GE(held, 20000u);
+    EXPECT_LE(held, 65536u);
+    // The first read took 1,000 of them at once; the stream went on meanwhile.
+    EXPECT_EQ(field(second, "queued"), 0u);
+    const unsigned long long later = field(second, "fifo");
+    EXPECT_GE(later + 1000, held);
+    EXPECT_EQ(field(stop, "fifo-peak"), std::max(held, later));
 }
 
 TEST(StreamingTest, StopDropsWhatWasNotReadAndAReadWaitsForTheNextStream) {

@@ -18,6 +18,11 @@ std::string TraceField(const std::string &line, const std::string &key) {
     return "";
 }
 
+std::string WithoutTime(const std::string &line) {
+    const std::size_t at = line.rfind(" t=");
+    return at == std::string::npos ? line : line.substr(0, at);
+}
+
 std::vector<std::uint8_t> HexBytes(const std::string &hex) {
     std::vector<std::uint8_t> bytes;
     for (std::size_t i = 0; i + 1 < hex.size(); i += 2)

@@ -10,6 +10,9 @@ namespace testsupport {
 // The value of `key=` in a trace line ("" when absent).
 std::string TraceField(const std::string &line, const std::string &key);
 
+// The line without the time every trace line ends in.
+std::string WithoutTime(const std::string &line);
+
 // Uppercase hex pairs to bytes.
 std::vector<std::uint8_t> HexBytes(const std::string &hex);
 

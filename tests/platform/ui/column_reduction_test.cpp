@@ -1,6 +1,9 @@
 // A graph that draws only the points deciding each pixel column gives the same picture,
 // pixel for pixel, as one drawing every point: long traces, zooms, sizes, gaps, unsorted
-// and dense bar plots; a single-sample spike stays visible.
+// and dense bar plots; a single-sample spike stays visible. On screen, where the steep
+// lines of a trace are filled as runs, the picture is also the one the plot widget draws
+// itself from all the points: flat stretches, runs of a pixel, lines far beyond the
+// plot and the columns at its edges too.
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -50,6 +53,7 @@ struct Case {
     double xTo = 0.0;
     bool reduces = true;  // whether the widget is handed fewer points than were plotted
     bool spikesInView = true;
+    bool filled = true;  // whether steep lines are filled as runs on screen
 };
 
 void PrintTo(const Case &c, std::ostream *os) {
@@ -90,6 +94,42 @@ std::vector<Spike> TraceWithGaps(int panel) {
     y[60001] = kNaN;
     for (int i = 80000; i < 80003; ++i) y[i] = kNaN;
     return Waveform(panel, y, kYellow, VAL_THIN_LINE);
+}
+
+// The extremes in the last two samples as well: full-height columns at both edges.
+std::vector<Spike> EdgeSpikes(int panel) {
+    std::vector<double> y = Trace(150000, 2345.6, 7);
+    y[y.size() - 2] = -3000.0;
+    y[y.size() - 1] = 3000.0;
+    return Waveform(panel, y, kYellow, VAL_THIN_LINE);
+}
+
+// Level stretches, long and short, joined by steps: columns of one pixel and flat lines.
+std::vector<Spike> FlatStretches(int panel) {
+    std::vector<double> y(120000);
+    for (std::size_t i = 0; i < y.size(); ++i) y[i] = double((i / 9000) % 5) * 300.0 - 600.0;
+    for (std::size_t i = 50000; i < 50040; ++i) y[i] = 0.0;
+    Waveform(panel, y, kYellow, VAL_THIN_LINE);
+    return {};
+}
+
+// Noise of a few codes on a wide range: columns one to three pixels tall.
+std::vector<Spike> PixelNoise(int panel) {
+    std::mt19937 gen(8);
+    std::uniform_int_distribution<int> code(-4, 4);
+    std::vector<double> y(100000);
+    for (double &v : y) v = code(gen);
+    SetAxisScalingMode(panel, T_GRAPH, VAL_LEFT_YAXIS, VAL_MANUAL, -200.0, 200.0);
+    Waveform(panel, y, kYellow, VAL_THIN_LINE);
+    return {};
+}
+
+// A value range far narrower than the trace: its lines reach thousands of pixels beyond
+// the plot, where the engine's clipping decides where they run.
+std::vector<Spike> BeyondTheValueRange(int panel) {
+    SetAxisScalingMode(panel, T_GRAPH, VAL_LEFT_YAXIS, VAL_MANUAL, -20.0, 20.0);
+    Waveform(panel, Trace(200000, 3777.7, 9), kYellow, VAL_THIN_LINE);
+    return {};
 }
 
 // Unsorted keys with repeats, as an x/y plot may have them.
@@ -148,12 +188,23 @@ class ColumnReduction : public UiTest, public ::testing::WithParamInterface<Case
     }
     void TearDown() override {
         qarn::ui::testing::SetColumnReduction(true);
+        qarn::ui::testing::SetRunDrawing(true);
         UiTest::TearDown();
     }
     QImage Picture(bool reduce, int width, int height) {
         qarn::ui::testing::SetColumnReduction(reduce);
         qarn::ui::testing::ReplotNow(panel_, T_GRAPH);
         return plot_->toPixmap(width, height).toImage();
+    }
+    // The picture on screen: the widget's own buffers after a replot, in which it draws
+    // its lines one by one (an exported picture takes its polyline instead).
+    QImage Screen(bool reduce, bool runs, int width, int height) {
+        qarn::ui::testing::SetColumnReduction(reduce);
+        qarn::ui::testing::SetRunDrawing(runs);
+        plot_->resize(width, height);
+        plot_->setViewport(QRect(0, 0, width, height));
+        qarn::ui::testing::ReplotNow(panel_, T_GRAPH);
+        return plot_->grab().toImage();
     }
     // The widget's points of every graph, as the last picture was drawn from.
     int DrawnPoints() {
@@ -214,6 +265,15 @@ TEST_P(ColumnReduction, DrawsTheSamePixelsAsAllThePoints) {
         }
         const QImage full = Picture(false, width, height);
 
+        qarn::ui::testing::TakeFilledLineCount();
+        const QImage screen = Screen(true, true, width, height);
+        const long filled = qarn::ui::testing::TakeFilledLineCount();
+        const QImage own = Screen(false, false, width, height);
+        EXPECT_EQ(qarn::ui::testing::TakeFilledLineCount(), 0);
+        EXPECT_EQ(screen.size(), QSize(width, height));
+        EXPECT_EQ(Differing(screen, own), 0) << width << " x " << height << " on screen";
+        EXPECT_EQ(filled > 0, c.filled) << width << " x " << height << ": " << filled << " filled";
+
         EXPECT_EQ(Differing(reduced, full), 0) << width << " x " << height;
         EXPECT_EQ(shown, inView) << width << " x " << height;
         EXPECT_EQ(inView > 0, c.spikesInView) << width << " x " << height;
@@ -235,7 +295,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"zoomed_to_single_points", LongTrace, 1000.0, 1400.0, false, false},
                       Case{"gaps", TraceWithGaps},
                       Case{"scattered_xy", ScatteredXY, 0.0, 0.0, true, false},
-                      Case{"bursts", Bursts, 0.0, 0.0, true, false}, Case{"dense_bars", DenseBars}),
+                      Case{"bursts", Bursts, 0.0, 0.0, true, false}, Case{"edges", EdgeSpikes},
+                      Case{"flat_stretches", FlatStretches, 0.0, 0.0, true, false},
+                      Case{"pixel_noise", PixelNoise, 0.0, 0.0, true, false},
+                      Case{"beyond_the_value_range", BeyondTheValueRange, 0.0, 0.0, true, false},
+                      // Bars draw themselves, without lines.
+                      Case{"dense_bars", DenseBars, 0.0, 0.0, true, true, false}),
     [](const auto &testInfo) { return std::string(testInfo.param.name); });
 
 // What the program plotted reads back whole, however little of it is drawn.
