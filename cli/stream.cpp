@@ -1,6 +1,7 @@
 #include "cli/stream.h"
 
 #include "cli/module_link.h"
+#include "devlink/little_endian.h"
 
 namespace qarn::cli {
 namespace {
@@ -27,6 +28,12 @@ struct Requests {
     }
 };
 
+// An overrun brings the count lost instead of samples: 4 bytes (2 for the smallest read).
+std::uint32_t LostCount(const IO_REQUEST_ORVUSBAPI &io, DWORD bytes) {
+    const auto *b = reinterpret_cast<const unsigned char *>(io.Buffer);
+    return bytes >= 4 ? GetLeU32(b) : bytes >= 2 ? GetLeU16(b) : 0;
+}
+
 bool Queue(QarnModuleInterface *module, Requests &r, int k, std::int16_t *buffer, DWORD timeout) {
     r.overlapped[k] = OVERLAPPED{};
     r.overlapped[k].hEvent = r.events[k];
@@ -42,6 +49,12 @@ bool Await(HANDLE device, Requests &r, int k, std::size_t block, std::string &er
     }
     DWORD bytes = 0;
     if (!GetOverlappedResult(device, &r.overlapped[k], &bytes, FALSE)) {
+        if (GetLastError() == ERROR_DATA_OVERRUN) {
+            error = "the module lost " + std::to_string(LostCount(r.io[k], bytes)) +
+                    " samples before " + which +
+                    ": its buffer overflowed while no read was waiting";
+            return false;
+        }
         error = "reading " + which + " failed: " + Reason();
         return false;
     }

@@ -7,6 +7,8 @@
 #include "state/main_panel_controls.h"
 #include "state/shared_state.h"
 #include "tests/acquisition/acquisition_fixture.h"
+#include "tests/support/program_env.h"
+#include "tests/support/trace_tools.h"
 
 namespace {
 
@@ -65,5 +67,40 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"drop,after=2", true, 0},
                       FaultCase{"refuse:stop,after=1,times=1", true, kReadErrorStop}),
     CaseName);
+
+// The sum of the losses the emulator traced before it first reported one.
+long LostBeforeReport(const std::vector<std::string> &trace) {
+    long lost = 0;
+    for (const std::string &line : trace) {
+        if (line.find("status=1117") != std::string::npos) return lost;
+        if (line.rfind("EVENT overflow", 0) == 0)
+            lost += std::stol(testsupport::TraceField(line, "lost"));
+    }
+    return -1;
+}
+
+TEST_F(AcquisitionTest, SamplesLostToALateReaderFailThePassInWords) {
+    // Block 2 comes 300 ms late, so block 4 is asked for only after 300 ms at 400 kHz:
+    // more than the module's 65,536 samples can hold.
+    std::vector<std::string> args = AllCounters();
+    args.insert(args.end(), {"--fault", "late:read:300,after=1,times=1"});
+    Start(args);
+    RatekHz = 400.0;
+    Channels({0, 1, 2, 3}, 40000);
+    DataOn = 0;
+
+    RunSoft();
+    EXPECT_EQ(StatusColor(), kColorRed);
+    EXPECT_EQ(DataOn, 0) << "a block with a gap is no data";
+    EXPECT_EQ(ReadThreadErrorNumber, kReadErrorRequest);
+    EXPECT_EQ(ReadFailureCause, ERROR_DATA_OVERRUN);
+    const long lost = LostBeforeReport(Trace());
+    ASSERT_GT(lost, 0);
+    EXPECT_EQ(ReadSamplesLost, static_cast<std::uint32_t>(lost));
+    const std::string text = testsupport::TextOf(ManualPanelHandle, MAIN_STATUS_TEXT);
+    EXPECT_EQ(text.rfind("Сбор прерван: модуль потерял " + std::to_string(lost) + " отсчёт", 0), 0u)
+        << text;
+    RatekHz = 120.0;
+}
 
 }  // namespace
