@@ -34,6 +34,7 @@ std::string Reason() {
         case ERROR_INVALID_PARAMETER: return "the module refused the values";
         case ERROR_OPERATION_ABORTED: return "the request was cancelled";
         case ERROR_DATA_OVERRUN: return "the module lost samples";
+        case ERROR_INVALID_DATA: return "the module reported rates its converter cannot have";
         case ERROR_INVALID_HANDLE: return "no module is open";
         case ERROR_FILE_NOT_FOUND: return "the module's device object is gone";
         case ERROR_ACCESS_DENIED: return "the device object belongs to another user";

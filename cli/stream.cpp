@@ -8,6 +8,8 @@ namespace {
 
 constexpr DWORD kBlockBytes = kBlockSamples * 2;
 constexpr double kSlackMs = 2000.0;
+// The longest finite wait: one below INFINITE.
+constexpr double kLongestWaitMs = 4294967294.0;
 
 // The two requests in flight, each with its own overlapped record and event.
 struct Requests {
@@ -92,7 +94,15 @@ bool Transfer(QarnModuleInterface *module, HANDLE device, Requests &r, std::int1
 
 bool StreamBlocks(QarnModuleInterface *module, std::int16_t *dest, std::size_t blocks,
                   double samplesPerMs, std::string &error) {
-    const DWORD timeout = static_cast<DWORD>(double(kBlockSamples) / samplesPerMs + kSlackMs);
+    // A block's own duration and the slack: what no wait can hold is refused before
+    // the module is started, not waited for without end.
+    const double waitMs = double(kBlockSamples) / samplesPerMs + kSlackMs;
+    if (!(waitMs < kLongestWaitMs)) {
+        error = "a block would take longer than a wait can last at " +
+                std::to_string(samplesPerMs) + " samples per ms";
+        return false;
+    }
+    const auto timeout = static_cast<DWORD>(waitMs);
     Requests requests;
     if (!requests.Create()) {
         error = "cannot create events";

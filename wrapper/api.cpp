@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "devlink/adc_rates.h"
 #include "devlink/module_facts.h"
 #include "wrapper/module_state.h"
 #include "wrapper/protocol.h"
@@ -98,6 +99,9 @@ int WQarnGET_CUR_ADC_PARS(QarnModuleInterface *key, ADC_PARS_QARN *pars) {
     if (pars == nullptr) return Fail(ERROR_INVALID_PARAMETER);
     ADC_PARS_QARN reply{};
     if (!Command(key, ToHost(qarn::kCmdGetAdcPars), &reply, sizeof reply)) return 0;
+    // Callers size their waits from these rates: a block no converter could be in is
+    // a broken answer, not parameters in force.
+    if (!qarn::devlink::RatesTheConverterCanHave(reply, nullptr)) return Fail(ERROR_INVALID_DATA);
     *pars = reply;
     return 1;
 }

@@ -36,6 +36,7 @@ constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
 constexpr DWORD ERROR_ACCESS_DENIED = 5;
 constexpr DWORD ERROR_INVALID_HANDLE = 6;
 constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
+constexpr DWORD ERROR_INVALID_DATA = 13;
 // These four, and ERROR_DATA_OVERRUN, are also statuses a completion carries on the link.
 constexpr DWORD ERROR_GEN_FAILURE = qarn::devlink::kStatusGenFailure;
 constexpr DWORD ERROR_NOT_SUPPORTED = qarn::devlink::kStatusNotSupported;

@@ -103,4 +103,31 @@ TEST_F(AcquisitionTest, SamplesLostToALateReaderFailThePassInWords) {
     RatekHz = 120.0;
 }
 
+TEST_F(AcquisitionTest, RatesNoConverterHasAreRefusedBeforeAnyWait) {
+    // Read back after the fill: a pass sized from this would wait about 31 days.
+    ADC_PARS_QARN pars{};
+    pars.ChannelsQuantity = 1;
+    pars.AdcRate = pars.KadrRate = 120.0;
+    bool filled = false;
+    StartFake([&](const testsupport::FakeRequest &r) {
+        if (r.type == 1 && r.command == 0x41 && filled) {
+            ADC_PARS_QARN absurd = pars;
+            absurd.AdcRate = absurd.KadrRate = 1e-12;
+            const auto *b = reinterpret_cast<const std::uint8_t *>(&absurd);
+            return testsupport::FakeAnswer{true, 0, sizeof absurd, {b, b + sizeof absurd}};
+        }
+        if (r.type == 1 && r.command == 0x42) filled = true;
+        return testsupport::SoundModuleAnswer(r, pars);
+    });
+    Channels({0}, 1000);
+
+    RunSoft();
+    EXPECT_EQ(StatusColor(), kColorRed);
+    EXPECT_EQ(DataOn, 0);
+    EXPECT_EQ(testsupport::TextOf(ManualPanelHandle, MAIN_STATUS_TEXT),
+              "Настройка сбора: модуль сообщил частоты, которых его АЦП не даёт; проверьте модуль");
+    for (const testsupport::FakeRequest &q : fake_->requests())
+        EXPECT_FALSE(q.type == 2 || (q.type == 1 && q.command == 0x43)) << "the pass was started";
+}
+
 }  // namespace
