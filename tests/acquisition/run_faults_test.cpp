@@ -2,6 +2,8 @@
 // the fault has cleared is green again.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "acquisition/read_thread.h"
 #include "acquisition/run_control.h"
 #include "state/main_panel_controls.h"
@@ -128,6 +130,25 @@ TEST_F(AcquisitionTest, RatesNoConverterHasAreRefusedBeforeAnyWait) {
               "Настройка сбора: модуль сообщил частоты, которых его АЦП не даёт; проверьте модуль");
     for (const testsupport::FakeRequest &q : fake_->requests())
         EXPECT_FALSE(q.type == 2 || (q.type == 1 && q.command == 0x43)) << "the pass was started";
+}
+
+TEST_F(AcquisitionTest, TheFirstPassAfterTheModuleRestartedWhileIdleWorks) {
+    Start(AllCounters());
+    Channels({0, 1}, 1000);
+    RunSoft();
+    ASSERT_EQ(StatusColor(), kColorGreen);
+    const std::string dir = emulator_->dir();
+    emulator_->kill();
+    std::filesystem::remove(emulator_->socketPath());
+    testsupport::ExtraEmulator restarted(dir, 0, AllCounters());
+    ASSERT_TRUE(restarted.ready());
+
+    DataOn = 0;
+    RunSoft();
+    EXPECT_EQ(StatusColor(), kColorGreen)
+        << testsupport::TextOf(ManualPanelHandle, MAIN_STATUS_TEXT);
+    ASSERT_EQ(DataOn, 1);
+    for (int i = 0; i < DataNPoints; ++i) ASSERT_EQ(Data[i * 2], CounterCode(i)) << i;
 }
 
 }  // namespace
