@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cli/commands.h"
+#include "cli/escape.h"
 
 namespace qarn::cli {
 namespace {
@@ -38,7 +39,8 @@ const Entry kCommands[] = {
 }  // namespace
 
 int Complain(int code, const std::string &message) {
-    std::fprintf(stderr, "qarn_cli: %s\n", message.c_str());
+    // Messages carry the user's words and the module's: none may drive the terminal.
+    std::fprintf(stderr, "qarn_cli: %s\n", Escaped(message).c_str());
     if (code == kExitUsage) std::fprintf(stderr, "Try qarn_cli --help.\n");
     return code;
 }

@@ -1,5 +1,7 @@
 #include "cli/module_link.h"
 
+#include "devlink/device_dir.h"
+
 namespace qarn::cli {
 
 OpenModule::~OpenModule() {
@@ -14,15 +16,29 @@ bool OpenModule::Open(int slot, std::string &error) {
     }
     const int first = slot < 0 ? 0 : slot;
     const int last = slot < 0 ? kSlotCount - 1 : slot;
+    std::vector<int> refused;
     for (int s = first; s <= last; ++s) {
         if (WQarnOpenOrvDevice(module_, static_cast<WORD>(s))) {
             slot_ = s;
             return true;
         }
+        if (GetLastError() == ERROR_ACCESS_DENIED) refused.push_back(s);
     }
-    error = slot < 0 ? "no module found on slots 0 to 127"
-                     : "no module on slot " + std::to_string(slot);
+    error = NoModuleText(slot, refused);
     return false;
+}
+
+std::string NoModuleText(int slot, const std::vector<int> &refused) {
+    std::string why;
+    if (!qarn::devlink::EnsureDeviceDirectory(qarn::devlink::DeviceDirectory(), &why))
+        return "no module can be reached: the device directory " + why;
+    const std::string none = slot < 0 ? "no module found on slots 0 to 127"
+                                      : "no module on slot " + std::to_string(slot);
+    if (refused.empty()) return none;
+    std::string slots;
+    for (int s : refused) slots += (slots.empty() ? "" : ", ") + std::to_string(s);
+    return none + " (" + (refused.size() == 1 ? "slot " : "slots ") + slots +
+           ": the device object belongs to another user)";
 }
 
 std::string Reason() {
