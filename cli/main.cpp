@@ -1,66 +1,6 @@
 // qarn_cli: the module's everyday actions from a shell, through the wrapper library.
-#include <cstdio>
-#include <cstring>
-#include <string>
-
 #include "cli/commands.h"
-#include "cli/escape.h"
-
-namespace qarn::cli {
-namespace {
-
-const char kUsage[] =
-    "usage: qarn_cli COMMAND [--slot N] [options]\n"
-    "\n"
-    "  list                         each slot with a module, and its name\n"
-    "  acquire --channels 0,2 [--ranges 0,1] --rate KHZ [--delay MS] --points N --out FILE.dat\n"
-    "                               configure, stream N frames, write a data file\n"
-    "  sample --channel C [--range R]\n"
-    "                               one code of channel C (0..7) in range R (0..3)\n"
-    "  ttl-in                       the digital inputs\n"
-    "  ttl-out MASK                 set the digital outputs (0..0xFF)\n"
-    "  dac CODE                     set the DAC (-32768..32767)\n"
-    "\n"
-    "--slot N picks the module's slot (0..127); by default the first slot with a module.\n"
-    "Ranges: 0 = 5.0 V, 1 = 1.6 V, 2 = 0.5 V, 3 = 0.16 V full scale (default 0).\n"
-    "At most 200000 points and 1000000 codes (points x channels).\n"
-    "Exit: 0 done, 1 the module failed or is missing, 2 bad arguments.\n";
-
-struct Entry {
-    const char *name;
-    int (*run)(const Arguments &);
-};
-
-const Entry kCommands[] = {
-    {"list", ListCommand},       {"acquire", AcquireCommand}, {"sample", SampleCommand},
-    {"ttl-in", TtlInCommand},    {"ttl-out", TtlOutCommand},  {"dac", DacCommand},
-};
-
-}  // namespace
-
-int Complain(int code, const std::string &message) {
-    // Messages carry the user's words and the module's: none may drive the terminal.
-    std::fprintf(stderr, "qarn_cli: %s\n", Escaped(message).c_str());
-    if (code == kExitUsage) std::fprintf(stderr, "Try qarn_cli --help.\n");
-    return code;
-}
-
-}  // namespace qarn::cli
 
 int main(int argc, char **argv) {
-    using namespace qarn::cli;
-    Arguments args;
-    std::string error;
-    if (!SplitArguments(argc, argv, args, error)) return Complain(kExitUsage, error);
-    if (args.help) {
-        std::fputs(kUsage, stdout);
-        return kExitOk;
-    }
-    if (args.command.empty()) {
-        std::fputs(kUsage, stderr);
-        return kExitUsage;
-    }
-    for (const Entry &entry : kCommands)
-        if (args.command == entry.name) return entry.run(args);
-    return Complain(kExitUsage, "unknown command \"" + args.command + "\"");
+    return qarn::cli::RunCli(argc, argv);
 }
