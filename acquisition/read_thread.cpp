@@ -6,6 +6,7 @@
 
 std::atomic<unsigned> BlocksDone{0};
 std::atomic<DWORD> ReadFailureCause{ERROR_SUCCESS};
+std::atomic<std::uint32_t> ReadSamplesLost{0};
 
 namespace {
 
@@ -55,6 +56,15 @@ void CopyBlock(const IO_REQUEST_ORVUSBAPI &request, unsigned block) {
     BlocksDone = block + 1;
 }
 
+// An overrun brings the count lost, little-endian, in its 4 bytes (2 for the
+// smallest read).
+std::uint32_t LostCount(const IO_REQUEST_ORVUSBAPI &request, DWORD bytes) {
+    const auto *b = reinterpret_cast<const unsigned char *>(request.Buffer);
+    std::uint32_t count = 0;
+    for (DWORD i = 0; i < bytes && i < 4; ++i) count |= std::uint32_t{b[i]} << (8 * i);
+    return count;
+}
+
 }  // namespace
 
 bool Delivered(const IO_REQUEST_ORVUSBAPI &request, DWORD *cause) {
@@ -62,9 +72,10 @@ bool Delivered(const IO_REQUEST_ORVUSBAPI &request, DWORD *cause) {
     const BOOL ok =
         GetOverlappedResult(WQarnGetModuleHandle(pModule), request.Overlapped, &bytes, FALSE);
     DWORD why = ERROR_SUCCESS;
-    if (ok == FALSE)
+    if (ok == FALSE) {
         why = GetLastError();
-    else if (bytes != sizeof(std::int16_t) * request.NumberOfWordsToPass)
+        if (why == ERROR_DATA_OVERRUN) ReadSamplesLost = LostCount(request, bytes);
+    } else if (bytes != sizeof(std::int16_t) * request.NumberOfWordsToPass)
         why = ERROR_GEN_FAILURE;
     if (cause != nullptr) *cause = why;
     return why == ERROR_SUCCESS;

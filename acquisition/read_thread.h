@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 
 #include "platform/kernel/kernel.h"
 #include "wrapper/qarn_wrapper.h"
@@ -20,12 +21,16 @@ extern std::atomic<unsigned> BlocksDone;
 // Why the last failure of the run happened, as the kernel layer or the module library
 // told the thread (ERROR_SEM_TIMEOUT for a block that did not come in time).
 extern std::atomic<DWORD> ReadFailureCause;
+// With ReadFailureCause ERROR_DATA_OVERRUN: the samples the module lost before the block
+// that reported it (its FIFO overflowed while no request was waiting).
+extern std::atomic<std::uint32_t> ReadSamplesLost;
 
 DWORD AdcReadThread(LPVOID lpThreadParameter);
 
 // Whether a completed request delivered every sample it asked for: one the module
 // refused, cut short or lost with the link must not pass for data. *cause (if given)
-// says why not: the request's error, or ERROR_GEN_FAILURE for a short block.
+// says why not: the request's error, or ERROR_GEN_FAILURE for a short block; for
+// ERROR_DATA_OVERRUN, ReadSamplesLost is set from what the request brought.
 bool Delivered(const IO_REQUEST_ORVUSBAPI &request, DWORD *cause = nullptr);
 
 // The pause after each block's copy: 20 ms, but never more than a quarter of the time

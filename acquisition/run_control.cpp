@@ -289,6 +289,7 @@ int QarnSoft(const int *channelOn, const int *channelGain, int points, std::int1
     const long long total = static_cast<long long>(points) * block.ChannelsQuantity;
     ReadThreadErrorNumber = 0;
     ReadFailureCause = ERROR_SUCCESS;
+    ReadSamplesLost = 0;
     IsReadThreadComplete = 0;
     // A stop pressed before this pass began is not meant for it.
     StopCommandFlag = 0;

@@ -10,6 +10,19 @@ std::string Numbered(const std::string &what, unsigned short error) {
     return "Сбор прерван: " + what + " (ошибка " + std::to_string(error) + ")";
 }
 
+// "1 отсчёт", "3 отсчёта", "5 отсчётов".
+std::string SamplesText(unsigned long long samples) {
+    const unsigned long long last = samples % 100;
+    const char *word = "отсчётов";
+    if (last < 11 || last > 14) {
+        if (last % 10 == 1)
+            word = "отсчёт";
+        else if (last % 10 >= 2 && last % 10 <= 4)
+            word = "отсчёта";
+    }
+    return std::to_string(samples) + " " + word;
+}
+
 }  // namespace
 
 std::string TransferFailure(unsigned short error, DWORD cause, DWORD waitedMs,
@@ -20,6 +33,11 @@ std::string TransferFailure(unsigned short error, DWORD cause, DWORD waitedMs,
             return Numbered("модуль не остановил преобразование", error) + "; " +
                    ErrorReason(cause);
         case kReadErrorRequest:
+            if (cause == ERROR_DATA_OVERRUN)
+                return Numbered("модуль потерял " + SamplesText(ReadSamplesLost) +
+                                    ": его буфер переполнился, пока чтение отставало",
+                                error) +
+                       "; уменьшите частоту или число каналов и повторите";
             return Numbered("модуль не выдал блок данных", error) + "; " + ErrorReason(cause);
         case kReadErrorTimeout:
             return Numbered("модуль не выдал блок за " + SecondsText(waitedMs) + " с", error) +

@@ -10,6 +10,9 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 
+// The whole tool: argv as main gets it, the exit code back.
+int RunCli(int argc, char **argv);
+
 // Prints "qarn_cli: <message>" on standard error and gives back `code`.
 int Complain(int code, const std::string &message);
 

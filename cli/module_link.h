@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "devlink/module_facts.h"
 #include "wrapper/qarn_wrapper.h"
@@ -29,5 +30,10 @@ private:
 
 // The text for a failed wrapper call, from the kernel's error number.
 std::string Reason();
+
+// Why no module opened on `slot` (-1: on any slot), when `refused` holds the slots
+// whose device object another user's process serves: the device directory in words
+// if it is refused, else those slots, else that there is none.
+std::string NoModuleText(int slot, const std::vector<int> &refused);
 
 }  // namespace qarn::cli

@@ -1,12 +1,15 @@
 #include "cli/stream.h"
 
 #include "cli/module_link.h"
+#include "devlink/little_endian.h"
 
 namespace qarn::cli {
 namespace {
 
 constexpr DWORD kBlockBytes = kBlockSamples * 2;
 constexpr double kSlackMs = 2000.0;
+// The longest finite wait: one below INFINITE.
+constexpr double kLongestWaitMs = 4294967294.0;
 
 // The two requests in flight, each with its own overlapped record and event.
 struct Requests {
@@ -27,6 +30,12 @@ struct Requests {
     }
 };
 
+// An overrun brings the count lost instead of samples: 4 bytes (2 for the smallest read).
+std::uint32_t LostCount(const IO_REQUEST_ORVUSBAPI &io, DWORD bytes) {
+    const auto *b = reinterpret_cast<const unsigned char *>(io.Buffer);
+    return bytes >= 4 ? GetLeU32(b) : bytes >= 2 ? GetLeU16(b) : 0;
+}
+
 bool Queue(QarnModuleInterface *module, Requests &r, int k, std::int16_t *buffer, DWORD timeout) {
     r.overlapped[k] = OVERLAPPED{};
     r.overlapped[k].hEvent = r.events[k];
@@ -42,6 +51,12 @@ bool Await(HANDLE device, Requests &r, int k, std::size_t block, std::string &er
     }
     DWORD bytes = 0;
     if (!GetOverlappedResult(device, &r.overlapped[k], &bytes, FALSE)) {
+        if (GetLastError() == ERROR_DATA_OVERRUN) {
+            error = "the module lost " + std::to_string(LostCount(r.io[k], bytes)) +
+                    " samples before " + which +
+                    ": its buffer overflowed while no read was waiting";
+            return false;
+        }
         error = "reading " + which + " failed: " + Reason();
         return false;
     }
@@ -79,7 +94,15 @@ bool Transfer(QarnModuleInterface *module, HANDLE device, Requests &r, std::int1
 
 bool StreamBlocks(QarnModuleInterface *module, std::int16_t *dest, std::size_t blocks,
                   double samplesPerMs, std::string &error) {
-    const DWORD timeout = static_cast<DWORD>(double(kBlockSamples) / samplesPerMs + kSlackMs);
+    // A block's own duration and the slack: what no wait can hold is refused before
+    // the module is started, not waited for without end.
+    const double waitMs = double(kBlockSamples) / samplesPerMs + kSlackMs;
+    if (!(waitMs < kLongestWaitMs)) {
+        error = "a block would take longer than a wait can last at " +
+                std::to_string(samplesPerMs) + " samples per ms";
+        return false;
+    }
+    const auto timeout = static_cast<DWORD>(waitMs);
     Requests requests;
     if (!requests.Create()) {
         error = "cannot create events";

@@ -2,6 +2,7 @@
 
 #include "devlink/completion_status.h"
 #include "devlink/little_endian.h"
+#include "devlink/module_commands.h"
 
 namespace qarn::devlink {
 namespace {
@@ -71,12 +72,34 @@ bool DecodeHeader(const std::uint8_t in[kHeaderSize], Header &header, std::strin
     return true;
 }
 
-bool CompletionFits(const Header &completion, std::uint32_t requestedBytes, std::string *why) {
+CompletionPayload ControlPayload(std::uint32_t code, const void *input, std::uint32_t inputSize) {
+    if (code != CTL_DEVICE_REQUEST || input == nullptr || inputSize != sizeof(DeviceRequest))
+        return CompletionPayload::NoneOrAll;
+    // Direction is the record's first word.
+    const std::uint16_t direction = GetLeU16(static_cast<const unsigned char *>(input));
+    return direction == kToHost ? CompletionPayload::All : CompletionPayload::NoneOrAll;
+}
+
+bool CompletionFits(const Header &completion, std::uint32_t requestedBytes,
+                    CompletionPayload payload, std::string *why) {
     if (completion.type != static_cast<std::uint16_t>(MessageType::Completion))
         return Refuse(why, "not a completion");
     if (completion.b > requestedBytes) return Refuse(why, "completion longer than the request");
     if (completion.length > requestedBytes)
         return Refuse(why, "completion payload longer than the request");
+    switch (payload) {
+        case CompletionPayload::None:
+            if (completion.length != 0) return Refuse(why, "write completion with payload");
+            break;
+        case CompletionPayload::All:
+            if (completion.length != completion.b)
+                return Refuse(why, "completion reports bytes it does not carry");
+            break;
+        case CompletionPayload::NoneOrAll:
+            if (completion.length != 0 && completion.length != completion.b)
+                return Refuse(why, "completion carries part of what it reports");
+            break;
+    }
     return true;
 }
 

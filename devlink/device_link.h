@@ -46,7 +46,20 @@ void EncodeHeader(const Header &header, std::uint8_t out[kHeaderSize]);
 // failure it says why; a peer that sends such a header is dropped.
 bool DecodeHeader(const std::uint8_t in[kHeaderSize], Header &header, std::string *why);
 
-// A completion must not claim more than the request asked for.
-bool CompletionFits(const Header &completion, std::uint32_t requestedBytes, std::string *why);
+// What a completion must carry of the bytes it reports as transferred.
+enum class CompletionPayload {
+    None,       // a write: the module took the bytes, nothing comes back
+    All,        // a read, or a command whose data stage flows to the host: every byte
+    NoneOrAll,  // any other control request: its data stage went to the module
+};
+
+// The rule of a control request, from its code and input: a CTL_DEVICE_REQUEST whose
+// record says the data stage flows to the host must bring that data.
+CompletionPayload ControlPayload(std::uint32_t code, const void *input, std::uint32_t inputSize);
+
+// A completion must not claim more than the request asked for, and must bring what
+// it claims to bring: a peer that reports bytes it never sends is broken, not short.
+bool CompletionFits(const Header &completion, std::uint32_t requestedBytes,
+                    CompletionPayload payload, std::string *why);
 
 }  // namespace qarn::devlink

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "devlink/completion_status.h"
+#include "devlink/little_endian.h"
+
 namespace qarn::emu {
 
 void InPipe::Queue(const PendingRead &read) {
@@ -20,6 +23,20 @@ std::optional<ServedRead> InPipe::ServeHead(Stream &stream, std::vector<std::uin
         if (scratch.size() < bytes) scratch.resize(bytes);
         std::copy_n(packets_.front().begin(), bytes, scratch.begin());
         packets_.pop_front();
+    } else if (stream.unreportedLoss() > 0) {
+        // Samples of this read would not follow those of the read before.
+        const Stream::LossReport loss = stream.TakeLoss();
+        bytes = head.bytes < 4 ? head.bytes : 4;
+        if (scratch.size() < 4) scratch.resize(4);
+        if (bytes == 4)
+            PutLeU32(scratch.data(),
+                     static_cast<std::uint32_t>(std::min<std::uint64_t>(loss.lost, 0xFFFFFFFFu)));
+        else
+            PutLeU16(scratch.data(),
+                     static_cast<std::uint16_t>(std::min<std::uint64_t>(loss.lost, 0xFFFFu)));
+        reads_.pop_front();
+        pendingSamples_ -= head.bytes / 2;
+        return ServedRead{head, bytes, devlink::kStatusDataOverrun, loss.flushed};
     } else {
         if (stream.Available() < head.bytes / 2) return std::nullopt;
         bytes = head.shortened ? (head.bytes / 2) & ~1u : head.bytes;

@@ -23,6 +23,8 @@ struct PendingRead {
 struct ServedRead {
     PendingRead read;
     std::uint32_t bytes;  // written to the caller's scratch buffer
+    std::uint32_t status = 0;   // kStatusDataOverrun: the bytes hold the count lost
+    std::uint64_t flushed = 0;  // samples the report took out of the FIFO
 };
 
 class InPipe {
@@ -32,7 +34,8 @@ class InPipe {
     void ClearPackets() { packets_.clear(); }
 
     // Completes the head read if it can be completed now: a packet (truncated to the
-    // read) at once, else the read's samples once the stream has them.
+    // read) at once, a report of samples lost before it at once, else the read's
+    // samples once the stream has them.
     std::optional<ServedRead> ServeHead(Stream &stream, std::vector<std::uint8_t> &scratch);
     // When the head read will be ready; none when that does not depend on time alone.
     std::optional<std::int64_t> HeadDueNs(const Stream &stream) const;

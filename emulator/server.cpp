@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cinttypes>
 #include <cstdio>
 #include <cstring>
 
@@ -156,9 +157,12 @@ std::size_t Server::DropPending(Connection &c) {
 void Server::Pump(std::int64_t nowNs) {
     AdvanceDevice(device_, nowNs);
     while (auto served = device_.pipe.ServeHead(device_.stream, scratch_)) {
+        if (served->flushed > 0 && device_.trace.on())
+            device_.trace.Line("EVENT overflow lost=%" PRIu64 " total=%" PRIu64, served->flushed,
+                               device_.stream.lostTotal());
         auto it = connections_.find(served->read.conn);
         if (it == connections_.end() || !it->second.open) continue;
-        Finish(it->second, served->read.id, Kind::Read, 0, served->bytes,
+        Finish(it->second, served->read.id, Kind::Read, served->status, served->bytes,
                {scratch_.data(), served->bytes}, served->read.lateMs, nowNs);
     }
     while (!late_.empty()) {

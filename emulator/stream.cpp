@@ -32,7 +32,7 @@ StreamEvents Stream::Start(const ADC_PARS_QARN &pars, std::uint8_t inputs, std::
     nextCheck_ = 0;
     originNs_ = nowNs;
     startTick_ = 0;
-    owed_ = delivered_ = lostTotal_ = fifoPeak_ = 0;
+    owed_ = delivered_ = lostTotal_ = fifoPeak_ = unreported_ = 0;
     state_ = StreamState::Armed;
     StreamEvents events;
     if (condition_ == 0) {
@@ -53,6 +53,7 @@ StreamEvents Stream::Start(const ADC_PARS_QARN &pars, std::uint8_t inputs, std::
 void Stream::Stop() {
     if (state_ == StreamState::Running || state_ == StreamState::Stopped) delivered_ = owed_;
     else owed_ = delivered_ = 0;
+    unreported_ = 0;
     state_ = StreamState::Stopped;
 }
 
@@ -75,12 +76,26 @@ StreamEvents Stream::Advance(std::int64_t nowNs, std::uint64_t pendingReadSample
             SkipOverflow(owed_, delivered_, kFifoSamples + pendingReadSamples, grid_.entries);
         lostTotal_ += events.lost;
         fifoPeak_ = std::max(fifoPeak_, FifoFill(pendingReadSamples));
+        unreported_ += events.lost;
     }
     return events;
 }
 
+// What the host asked to discard is no loss to report.
 void Stream::ClearFifo() {
     delivered_ = std::max(delivered_, owed_);
+    unreported_ = 0;
+}
+
+Stream::LossReport Stream::TakeLoss() {
+    LossReport report;
+    const std::uint64_t n = grid_.entries;
+    if (owed_ > delivered_ && n > 0) report.flushed = (owed_ - delivered_) / n * n;
+    delivered_ += report.flushed;
+    lostTotal_ += report.flushed;
+    report.lost = unreported_ + report.flushed;
+    unreported_ = 0;
+    return report;
 }
 
 std::uint64_t Stream::Available() const {

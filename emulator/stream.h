@@ -56,6 +56,17 @@ class Stream {
     std::uint64_t lostTotal() const { return lostTotal_; }
     // The highest FifoFill any Advance of this stream saw.
     std::uint64_t fifoPeak() const { return fifoPeak_; }
+    // Samples lost since a read last said so; the next read from the stream reports
+    // them instead of taking samples.
+    std::uint64_t unreportedLoss() const { return unreported_; }
+    // The loss as the read that reports it tells it. Whole frames still in the FIFO go
+    // with it: the reads after the report start afresh instead of finding the FIFO
+    // still full, as they would one after another while it overflows.
+    struct LossReport {
+        std::uint64_t lost = 0;     // since the last report, the flushed ones included
+        std::uint64_t flushed = 0;  // of those, what the FIFO held at the report
+    };
+    LossReport TakeLoss();
 
   private:
     void Trigger(std::int64_t startTick);
@@ -78,6 +89,7 @@ class Stream {
     std::uint64_t delivered_ = 0;
     std::uint64_t lostTotal_ = 0;
     std::uint64_t fifoPeak_ = 0;
+    std::uint64_t unreported_ = 0;
 };
 
 }  // namespace qarn::emu

@@ -19,12 +19,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     qarn::devlink::EncodeHeader(header, again);
     if (std::memcmp(again, data, qarn::devlink::kHeaderSize) != 0) std::abort();
 
-    // Bytes after the header name the size of the request it would complete.
+    // Bytes after the header name the size of the request it would complete, and
+    // what that request wants brought of the bytes reported.
     std::uint32_t requested = 0;
     const std::size_t extra = size - qarn::devlink::kHeaderSize;
     std::memcpy(&requested, data + qarn::devlink::kHeaderSize, extra < 4 ? extra : 4);
-    if (qarn::devlink::CompletionFits(header, requested, &why) &&
-        (header.b > requested || header.length > requested))
-        std::abort();
+    const auto rule = static_cast<qarn::devlink::CompletionPayload>(
+        extra > 4 ? data[qarn::devlink::kHeaderSize + 4] % 3 : 1);
+    if (!qarn::devlink::CompletionFits(header, requested, rule, &why)) return 0;
+    if (header.b > requested || header.length > requested) std::abort();
+    const bool carried = rule == qarn::devlink::CompletionPayload::None ? header.length == 0
+                         : rule == qarn::devlink::CompletionPayload::All
+                             ? header.length == header.b
+                             : header.length == 0 || header.length == header.b;
+    if (!carried) std::abort();
     return 0;
 }

@@ -38,9 +38,11 @@ const std::vector<std::vector<std::string>> kFaultSets = {
     {"--loopback-ttl", "--fault", "refuse:pipe-reset,times=1", "--fault", "late:write:2"},
 };
 
-// What the host asked, by id: the most a completion of it may carry.
+// What the host asked, by id: the most a completion of it may carry, and what of the
+// bytes it reports it must bring.
 struct Asked {
     std::map<std::uint32_t, std::uint32_t> most;
+    std::map<std::uint32_t, dl::CompletionPayload> rule;
     bool broken = false;  // a header the emulator refuses: it closes the connection there
     bool whole = true;    // the bytes end with a whole message
 };
@@ -56,15 +58,19 @@ void Record(const Bytes &sent, Asked &asked) {
         }
         if (sent.size() - at - dl::kHeaderSize < h.length) break;
         std::uint32_t most = 0;
+        dl::CompletionPayload rule = dl::CompletionPayload::NoneOrAll;
         switch (static_cast<dl::MessageType>(h.type)) {
             case dl::MessageType::Control:
                 most = h.length - h.b;
+                rule = dl::ControlPayload(h.a, sent.data() + at + dl::kHeaderSize, h.b);
                 break;
             case dl::MessageType::Read:
                 most = h.a;
+                rule = dl::CompletionPayload::All;
                 break;
             case dl::MessageType::Write:
                 most = h.length;
+                rule = dl::CompletionPayload::None;
                 break;
             case dl::MessageType::Cancel:
                 break;
@@ -72,7 +78,12 @@ void Record(const Bytes &sent, Asked &asked) {
                 asked.broken = true;  // no host sends one: the emulator closes there
                 return;
         }
-        if (h.id != 0) asked.most[h.id] = std::max(asked.most[h.id], most);
+        if (h.id != 0) {
+            asked.most[h.id] = std::max(asked.most[h.id], most);
+            // An id the bytes reuse for a request of another kind: either rule may apply.
+            const auto known = asked.rule.try_emplace(h.id, rule).first;
+            if (known->second != rule) known->second = dl::CompletionPayload::NoneOrAll;
+        }
         at += dl::kHeaderSize + h.length;
     }
     asked.whole = at == sent.size();
@@ -92,7 +103,7 @@ void Drain(int fd, Bytes &inbox, const Asked &asked, std::vector<std::uint32_t> 
         if (inbox.size() - at - dl::kHeaderSize < h.length) break;
         const auto asking = asked.most.find(h.id);
         if (asking == asked.most.end()) std::abort();  // a completion of nothing asked
-        if (!dl::CompletionFits(h, asking->second, nullptr)) std::abort();
+        if (!dl::CompletionFits(h, asking->second, asked.rule.at(h.id), nullptr)) std::abort();
         done.push_back(h.id);
         if (lastData != nullptr)
             lastData->assign(
@@ -158,6 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (set == 0 && asked.broken == open) std::abort();
     if (set == 0 && open && asked.whole) {
         asked.most[0xFFFFFFF0u] = 2;
+        asked.rule[0xFFFFFFF0u] = dl::CompletionPayload::All;
         Bytes answer;
         done.clear();
         server.Take(conn, MemoryRequest(0xFFFFFFF0u));

@@ -21,6 +21,8 @@ std::string ErrorReason(DWORD error) {
             return "модуль не знает этой команды";
         case ERROR_OPERATION_ABORTED:
             return "запрос отменён";
+        case ERROR_INVALID_DATA:
+            return "модуль сообщил частоты, которых его АЦП не даёт; проверьте модуль";
         case ERROR_INVALID_HANDLE:
         case ERROR_FILE_NOT_FOUND:
             return "модуль не открыт; нажмите «Переподключить»";

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "devlink/adc_rates.h"
 #include "devlink/module_facts.h"
 #include "wrapper/module_state.h"
 #include "wrapper/protocol.h"
@@ -21,25 +22,37 @@ int Fail(DWORD error) {
     return 0;
 }
 
-// One command on the command connection, reopening a vanished link first.
+// Whether a command may go again on fresh connections when the link turned out to be
+// gone. All but a start do the same when repeated. A start is not repeated: if the
+// first one reached the module it would begin the stream again, and a module that was
+// restarted has lost the parameters filled before, so it would sample with others.
+bool Repeatable(const DeviceRequest &request) {
+    return request.Request != qarn::kCmdStartAdc;
+}
+
+// One command on the command connection, reopening a vanished link first. A link
+// found gone by the command itself (the module restarted while nobody spoke to it) is
+// reopened and a repeatable command tried once more on it.
 int Command(QarnModuleInterface *key, const DeviceRequest &request, void *stage, DWORD size) {
     auto module = FindInterface(key);
     if (!module) return Fail(ERROR_INVALID_HANDLE);
     std::lock_guard command(module->commandLock);
-    if (!qarn::wrapper::ReadyLink(*module)) return Fail(GetLastError());
-
-    HANDLE device;
-    {
-        std::lock_guard link(module->linkLock);
-        device = module->command;
+    for (int attempt = 0;; ++attempt) {
+        if (!qarn::wrapper::ReadyLink(*module)) return Fail(GetLastError());
+        HANDLE device;
+        {
+            std::lock_guard link(module->linkLock);
+            device = module->command;
+        }
+        const auto result = qarn::wrapper::ControlRequest(device, request, stage, size);
+        if (result.ok) return 1;
+        if (result.error != ERROR_DEVICE_NOT_CONNECTED) return Fail(result.error);
+        {
+            std::lock_guard link(module->linkLock);
+            module->vanished = true;
+        }
+        if (attempt > 0 || !Repeatable(request)) return Fail(result.error);
     }
-    const auto result = qarn::wrapper::ControlRequest(device, request, stage, size);
-    if (result.ok) return 1;
-    if (result.error == ERROR_DEVICE_NOT_CONNECTED) {
-        std::lock_guard link(module->linkLock);
-        module->vanished = true;
-    }
-    return Fail(result.error);
 }
 
 DeviceRequest ToHost(WORD code, WORD value = 0) { return {qarn::kToHost, code, value, 0}; }
@@ -98,6 +111,9 @@ int WQarnGET_CUR_ADC_PARS(QarnModuleInterface *key, ADC_PARS_QARN *pars) {
     if (pars == nullptr) return Fail(ERROR_INVALID_PARAMETER);
     ADC_PARS_QARN reply{};
     if (!Command(key, ToHost(qarn::kCmdGetAdcPars), &reply, sizeof reply)) return 0;
+    // Callers size their waits from these rates: a block no converter could be in is
+    // a broken answer, not parameters in force.
+    if (!qarn::devlink::RatesTheConverterCanHave(reply, nullptr)) return Fail(ERROR_INVALID_DATA);
     *pars = reply;
     return 1;
 }

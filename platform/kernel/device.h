@@ -44,9 +44,9 @@ class Device final : public KernelObject {
   private:
     struct Pending {
         std::uint32_t id;
-        qarn::devlink::MessageType type;
         void *buffer;         // where the completion's payload goes
         std::uint32_t limit;  // the most the completion may report
+        qarn::devlink::CompletionPayload payload;  // what it must bring of what it reports
         OVERLAPPED *overlapped;
     };
 

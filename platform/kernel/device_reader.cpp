@@ -65,8 +65,8 @@ bool Device::Deliver(const qarn::devlink::Header &header, const std::uint8_t *pa
     Pending *pending = Find(header.id);
     // Cancelled or closed since: the completion is late and goes nowhere.
     if (pending == nullptr) return true;
-    if (!qarn::devlink::CompletionFits(header, pending->limit, nullptr)) return false;
-    if (pending->type == qarn::devlink::MessageType::Write && header.length != 0) return false;
+    if (!qarn::devlink::CompletionFits(header, pending->limit, pending->payload, nullptr))
+        return false;
     Finish(*pending, header.a, header.b, payload, header.length);
     *pending = pending_.back();
     pending_.pop_back();

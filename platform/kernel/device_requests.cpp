@@ -30,6 +30,17 @@ std::uint64_t PayloadSize(const Request &r) {
     }
 }
 
+qarn::devlink::CompletionPayload PayloadRule(const Request &r) {
+    switch (r.type) {
+        case MessageType::Control:
+            return qarn::devlink::ControlPayload(r.code, r.input, r.inputSize);
+        case MessageType::Write:
+            return qarn::devlink::CompletionPayload::None;
+        default:
+            return qarn::devlink::CompletionPayload::All;
+    }
+}
+
 }  // namespace
 
 BOOL Device::Submit(const Request &request, LPDWORD bytes, OVERLAPPED *overlapped) {
@@ -58,7 +69,7 @@ BOOL Device::Submit(const Request &request, LPDWORD bytes, OVERLAPPED *overlappe
         ov->InternalHigh = 0;
         std::atomic_ref<ULONG_PTR>(ov->Internal).store(STATUS_PENDING, std::memory_order_release);
         void *target = request.type == MessageType::Write ? nullptr : request.data;
-        pending_.push_back({id, request.type, target, request.dataSize, ov});
+        pending_.push_back({id, target, request.dataSize, PayloadRule(request), ov});
     }
     const bool sent = Send(request, id);
     sending.unlock();

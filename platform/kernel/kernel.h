@@ -36,7 +36,8 @@ constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
 constexpr DWORD ERROR_ACCESS_DENIED = 5;
 constexpr DWORD ERROR_INVALID_HANDLE = 6;
 constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
-// These four are also the statuses a completion carries on the device link.
+constexpr DWORD ERROR_INVALID_DATA = 13;
+// These four, and ERROR_DATA_OVERRUN, are also statuses a completion carries on the link.
 constexpr DWORD ERROR_GEN_FAILURE = qarn::devlink::kStatusGenFailure;
 constexpr DWORD ERROR_NOT_SUPPORTED = qarn::devlink::kStatusNotSupported;
 constexpr DWORD ERROR_INVALID_PARAMETER = qarn::devlink::kStatusInvalidParameter;
@@ -45,6 +46,8 @@ constexpr DWORD ERROR_BAD_PATHNAME = 161;
 constexpr DWORD ERROR_OPERATION_ABORTED = qarn::devlink::kStatusOperationAborted;
 constexpr DWORD ERROR_IO_INCOMPLETE = 996;
 constexpr DWORD ERROR_IO_PENDING = 997;
+// A read that found samples lost before it; it carries their count.
+constexpr DWORD ERROR_DATA_OVERRUN = qarn::devlink::kStatusDataOverrun;
 constexpr DWORD ERROR_DEVICE_NOT_CONNECTED = 1167;
 
 // OVERLAPPED::Internal while the request is in flight.

@@ -30,6 +30,12 @@ int ConcludeChoice(QString path, bool save, const QString &extension, bool restr
         if (!save) return VAL_NO_FILE_SELECTED;
         path += extension;
     }
+    // Names are UTF-8 here; bytes that are not were read as replacement characters, and
+    // the path would now name another file.
+    if (path.contains(QChar::ReplacementCharacter)) {
+        MessagePopup("ОШИБКА", "Имя файла или папки не в кодировке UTF-8; выберите другое");
+        return VAL_NO_FILE_SELECTED;
+    }
     const QByteArray bytes = QFile::encodeName(path);
     if (static_cast<std::size_t>(bytes.size()) > MAX_PATHNAME_LEN - 1) {
         MessagePopup("ОШИБКА", "Слишком длинный путь к файлу");

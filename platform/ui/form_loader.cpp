@@ -10,7 +10,8 @@
 namespace qarn::ui {
 namespace {
 
-// The graph class is ours to build; everything else is a stock widget.
+// The graph class is ours to build; everything else is a stock widget. Whatever the
+// builder cannot make is noted, so that a file it could only build in part is refused.
 class FormLoader : public QUiLoader {
   public:
     QWidget *createWidget(const QString &className, QWidget *parent, const QString &name) override {
@@ -19,8 +20,42 @@ class FormLoader : public QUiLoader {
             plot->setObjectName(name);
             return plot;
         }
-        return QUiLoader::createWidget(className, parent, name);
+        QWidget *widget = QUiLoader::createWidget(className, parent, name);
+        if (widget == nullptr) NoteMissing("widget", className, name);
+        return widget;
     }
+
+    QLayout *createLayout(const QString &className, QObject *parent, const QString &name) override {
+        if (QLayout *layout = QUiLoader::createLayout(className, parent, name)) return layout;
+        NoteMissing("layout", className, name);
+        // The builder would go on to use a null layout; a stand-in lets it finish.
+        return QUiLoader::createLayout(QStringLiteral("QVBoxLayout"), parent, name);
+    }
+
+    QAction *createAction(QObject *parent, const QString &name) override {
+        QAction *action = QUiLoader::createAction(parent, name);
+        if (action == nullptr) NoteMissing("action", QString(), name);
+        return action;
+    }
+
+    QActionGroup *createActionGroup(QObject *parent, const QString &name) override {
+        QActionGroup *group = QUiLoader::createActionGroup(parent, name);
+        if (group == nullptr) NoteMissing("action group", QString(), name);
+        return group;
+    }
+
+    // What could not be built first, or empty when everything was.
+    const QString &missing() const { return missing_; }
+
+  private:
+    void NoteMissing(const char *what, const QString &className, const QString &name) {
+        if (!missing_.isEmpty()) return;
+        missing_ = QString::fromLatin1(what);
+        if (!className.isEmpty()) missing_ += QStringLiteral(" of class ") + className;
+        if (!name.isEmpty()) missing_ += QStringLiteral(" named ") + name;
+    }
+
+    QString missing_;
 };
 
 bool IntProperty(const QObject *object, const char *name, int *value) {
@@ -40,6 +75,11 @@ int ReadPanelWidget(const QString &path, int resourceId, std::unique_ptr<QWidget
     std::unique_ptr<QWidget> root(loader.load(&file));
     if (!root) {
         qWarning("%s: not a panel file: %s", qPrintable(path), qPrintable(loader.errorString()));
+        return UIE_BAD_PANEL_FILE;
+    }
+    if (!loader.missing().isEmpty()) {
+        qWarning("%s: panel file: cannot build the %s", qPrintable(path),
+                 qPrintable(loader.missing()));
         return UIE_BAD_PANEL_FILE;
     }
 

@@ -10,6 +10,16 @@
 void AcquisitionTest::Start(std::vector<std::string> emulatorArgs) {
     emulator_ = std::make_unique<testsupport::EmulatorProcess>(std::move(emulatorArgs));
     ASSERT_TRUE(emulator_->ready());
+    OpenModule();
+}
+
+void AcquisitionTest::StartFake(testsupport::FakeModule::Answer answer) {
+    fake_ = std::make_unique<testsupport::FakeModule>(std::move(answer));
+    ASSERT_TRUE(fake_->ready());
+    OpenModule();
+}
+
+void AcquisitionTest::OpenModule() {
     ASSERT_GT(testsupport::LoadMainPanel(), 0);
     ASSERT_EQ(InitQarn(), 0);
     SetCtrlAttribute(ManualPanelHandle, MAIN_STATUS_LED, ATTR_INDICATOR_COLOR, 0x808080);
@@ -28,6 +38,7 @@ void AcquisitionTest::Start(std::vector<std::string> emulatorArgs) {
 void AcquisitionTest::TearDown() {
     CloseQarn();
     emulator_.reset();
+    fake_.reset();
 }
 
 void AcquisitionTest::Channels(std::initializer_list<int> channels, int points, int gain) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/emulator_process.h"
+#include "tests/support/fake_module.h"
 
 class AcquisitionTest : public ::testing::Test {
 public:
@@ -18,6 +19,8 @@ public:
 protected:
     // Starts the emulator with these arguments, loads the panel and opens the module.
     void Start(std::vector<std::string> emulatorArgs);
+    // The same with a module that answers as the test says.
+    void StartFake(testsupport::FakeModule::Answer answer);
     void TearDown() override;
 
     int StatusColor() const;
@@ -25,6 +28,10 @@ protected:
     std::vector<std::string> Trace() const { return emulator_->trace(); }
 
     std::unique_ptr<testsupport::EmulatorProcess> emulator_;
+    std::unique_ptr<testsupport::FakeModule> fake_;
+
+private:
+    void OpenModule();
 };
 
 using testsupport::CounterCode;

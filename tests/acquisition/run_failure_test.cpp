@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "acquisition/read_thread.h"
 #include "acquisition/run_failure.h"
 #include "state/failure_text.h"
 #include "state/shared_state.h"
@@ -40,6 +41,21 @@ TEST(RunFailureTest, EveryTransferErrorSaysWhatFailedAndItsNumber) {
         EXPECT_EQ(TransferFailure(c.error, c.cause, 2068, c.startCondition), c.text) << c.error;
     QarnInitOk = 0;
     EXPECT_EQ(TransferFailure(3, ERROR_SEM_TIMEOUT, 2068, false), kNoModuleText);
+}
+
+TEST(RunFailureTest, SamplesLostToTheModulesBufferAreCounted) {
+    const std::pair<std::uint32_t, const char *> counts[] = {
+        {1, "1 отсчёт"}, {3, "3 отсчёта"}, {12, "12 отсчётов"}, {46607, "46607 отсчётов"}};
+    QarnInitOk = 1;
+    for (const auto &[lost, words] : counts) {
+        ReadSamplesLost = lost;
+        EXPECT_EQ(TransferFailure(2, ERROR_DATA_OVERRUN, 2068, false),
+                  std::string("Сбор прерван: модуль потерял ") + words +
+                      ": его буфер переполнился, пока чтение отставало (ошибка 2); уменьшите "
+                      "частоту или число каналов и повторите");
+    }
+    QarnInitOk = 0;
+    ReadSamplesLost = 0;
 }
 
 TEST(RunFailureTest, PointsAndSecondsAreSaidAsRussianSaysThem) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/cli/cli_run.h"
+#include "tests/support/trace_tools.h"
 
 namespace {
 
@@ -139,6 +140,34 @@ INSTANTIATE_TEST_SUITE_P(
         // 8192 samples at 400 kHz, plus two seconds.
         FailedRunCase{{"--fault", "stall:read"}, "no data for block 1 within 2020 ms"},
         FailedRunCase{{"--fault", "drop,after=2"}, "the module is no longer connected"}));
+
+// The sum of the losses the emulator traced before it first reported one.
+long LostBeforeReport(const std::vector<std::string> &trace) {
+    long lost = 0;
+    for (const std::string &line : trace) {
+        if (Contains(line, "status=1117")) return lost;
+        if (line.rfind("EVENT overflow", 0) == 0)
+            lost += std::stol(testsupport::TraceField(line, "lost"));
+    }
+    return -1;
+}
+
+TEST(AcquireOverrunTest, SamplesLostToALateReaderFailTheRunAndAreCounted) {
+    // Block 2 comes 300 ms late; meanwhile nothing asks for block 4, and 300 ms at
+    // 400 kHz is more than the module's 65,536 samples can hold.
+    EmulatorProcess emulator({"--signal", "0:counter", "--fault", "late:read:300,after=1,times=1"});
+    ASSERT_TRUE(emulator.ready());
+    const std::string out = emulator.dir() + "/run.dat";
+    const CommandResult r =
+        Cli({"acquire", "--channels", "0", "--rate", "400", "--points", "40000", "--out", out});
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    const long lost = LostBeforeReport(emulator.trace());
+    ASSERT_GT(lost, 0) << r.output;
+    EXPECT_TRUE(Contains(
+        r.output, "qarn_cli: the module lost " + std::to_string(lost) + " samples before block 4"))
+        << r.output;
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
 
 TEST(AcquireFileTest, UnwritableDestination) {
     EmulatorProcess emulator({"--unpaced"});

@@ -1,10 +1,12 @@
 // The framing codec: byte order, and which headers a peer may send.
 #include <cstring>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "devlink/completion_status.h"
 #include "devlink/device_link.h"
+#include "devlink/module_commands.h"
 
 namespace {
 
@@ -127,10 +129,13 @@ TEST_P(DeviceLinkHeader, DecodesOnlyWhatTheRulesAllow) {
 INSTANTIATE_TEST_SUITE_P(Kernel, DeviceLinkHeader, ::testing::ValuesIn(kHeaderCases),
                          [](const auto &test) { return std::string(test.param.name); });
 
+using qarn::devlink::CompletionPayload;
+
 struct FitCase {
     const char *name;
     Header completion;
     std::uint32_t requested;
+    CompletionPayload payload;
     bool fits;
 };
 
@@ -139,25 +144,84 @@ void PrintTo(const FitCase &c, std::ostream *os) {
 }
 
 const FitCase kFitCases[] = {
-    {"Exact", Make(MessageType::Completion, 1, 0, 16384, 16384), 16384, true},
-    {"Short", Make(MessageType::Completion, 1, 0, 4, 4), 16, true},
-    {"CountedWithoutData", Make(MessageType::Completion, 1, 0, 127, 0), 127, true},
-    {"EmptyRequest", Make(MessageType::Completion, 1, 0, 0, 0), 0, true},
-    {"CountTooLong", Make(MessageType::Completion, 1, 0, 17, 0), 16, false},
-    {"DataTooLong", Make(MessageType::Completion, 1, 0, 16, 17), 16, false},
-    {"NotACompletion", Make(MessageType::Read, 1, 0, 0, 0), 16, false},
+    {"Exact", Make(MessageType::Completion, 1, 0, 16384, 16384), 16384, CompletionPayload::All,
+     true},
+    {"Short", Make(MessageType::Completion, 1, 0, 4, 4), 16, CompletionPayload::All, true},
+    {"CountedWithoutData", Make(MessageType::Completion, 1, 0, 127, 0), 127,
+     CompletionPayload::None, true},
+    {"EmptyRequest", Make(MessageType::Completion, 1, 0, 0, 0), 0, CompletionPayload::All, true},
+    {"CountTooLong", Make(MessageType::Completion, 1, 0, 17, 0), 16, CompletionPayload::None,
+     false},
+    {"DataTooLong", Make(MessageType::Completion, 1, 0, 16, 17), 16, CompletionPayload::All, false},
+    {"NotACompletion", Make(MessageType::Read, 1, 0, 0, 0), 16, CompletionPayload::All, false},
+    // A read answered with a count and no samples would pass stale memory for data.
+    {"ReadCountedWithoutData", Make(MessageType::Completion, 1, 0, 16384, 0), 16384,
+     CompletionPayload::All, false},
+    {"ReadCarriesPartOfItsCount", Make(MessageType::Completion, 1, 0, 2, 1), 2,
+     CompletionPayload::All, false},
+    {"WriteWithPayload", Make(MessageType::Completion, 1, 0, 4, 4), 4, CompletionPayload::None,
+     false},
+    {"CommandToModuleCountedWithoutData", Make(MessageType::Completion, 1, 0, 296, 0), 296,
+     CompletionPayload::NoneOrAll, true},
+    {"CommandToModuleEchoed", Make(MessageType::Completion, 1, 0, 296, 296), 296,
+     CompletionPayload::NoneOrAll, true},
+    {"CommandCarriesPartOfItsCount", Make(MessageType::Completion, 1, 0, 2, 1), 2,
+     CompletionPayload::NoneOrAll, false},
 };
 
 class DeviceLinkFit : public ::testing::TestWithParam<FitCase> {};
 
-TEST_P(DeviceLinkFit, CompletionMustNotExceedItsRequest) {
+TEST_P(DeviceLinkFit, CompletionMustFitItsRequest) {
     const FitCase &c = GetParam();
     std::string why;
-    EXPECT_EQ(qarn::devlink::CompletionFits(c.completion, c.requested, &why), c.fits);
+    EXPECT_EQ(qarn::devlink::CompletionFits(c.completion, c.requested, c.payload, &why), c.fits);
     EXPECT_EQ(why.empty(), c.fits);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernel, DeviceLinkFit, ::testing::ValuesIn(kFitCases),
+                         [](const auto &test) { return std::string(test.param.name); });
+
+struct PayloadCase {
+    const char *name;
+    std::uint32_t code;
+    std::vector<std::uint8_t> input;
+    CompletionPayload payload;
+};
+
+void PrintTo(const PayloadCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+const PayloadCase kPayloadCases[] = {
+    {"CommandToHost",
+     qarn::CTL_DEVICE_REQUEST,
+     {1, 0, 0x45, 0, 0, 0, 0, 0},
+     CompletionPayload::All},
+    {"CommandToModule",
+     qarn::CTL_DEVICE_REQUEST,
+     {0, 0, 0x42, 0, 0, 0, 0, 0},
+     CompletionPayload::NoneOrAll},
+    {"DirectionInItsHighByte",
+     qarn::CTL_DEVICE_REQUEST,
+     {0, 1, 0x45, 0, 0, 0, 0, 0},
+     CompletionPayload::NoneOrAll},
+    {"RecordOfAnotherSize",
+     qarn::CTL_DEVICE_REQUEST,
+     {1, 0, 0x45, 0, 0, 0},
+     CompletionPayload::NoneOrAll},
+    {"PipeReset", qarn::CTL_PIPE_RESET, {}, CompletionPayload::NoneOrAll},
+};
+
+class DeviceLinkControlPayload : public ::testing::TestWithParam<PayloadCase> {};
+
+TEST_P(DeviceLinkControlPayload, FollowsTheDirectionOfTheDataStage) {
+    const PayloadCase &c = GetParam();
+    EXPECT_EQ(qarn::devlink::ControlPayload(c.code, c.input.empty() ? nullptr : c.input.data(),
+                                            static_cast<std::uint32_t>(c.input.size())),
+              c.payload);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernel, DeviceLinkControlPayload, ::testing::ValuesIn(kPayloadCases),
                          [](const auto &test) { return std::string(test.param.name); });
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include <vector>
 
+#include "devlink/completion_status.h"
 #include "emulator/adc_pars.h"
+#include "emulator/in_pipe.h"
 #include "emulator/stream.h"
 
 namespace qarn::emu {
@@ -87,6 +89,59 @@ TEST_F(StreamTest, OverflowLosesTheOldestWholeFramesBeyondFifoAndQueuedReads) {
     EXPECT_EQ(codes[3], CounterCode(e.lost / 2 + 1));
     // Nothing more is lost while the queue keeps up.
     EXPECT_EQ(stream.Advance(kT0 + 1000 * kMs, pending).lost, 0u);
+}
+
+TEST_F(StreamTest, TheReadAfterAnOverflowReportsTheLossInsteadOfSamples) {
+    Stream stream(sampler_, false);
+    InPipe pipe;
+    std::vector<std::uint8_t> scratch;
+    stream.Start(Pars({1, 0}), 0, kT0);
+    // 60000 frames and one entry owed: the oldest whole frames beyond the FIFO go.
+    const std::uint64_t lost = stream.Advance(kT0 + 1000 * kMs, 0).lost;
+    ASSERT_EQ(lost, 54466u);
+
+    pipe.Queue({1, 7, 16});
+    pipe.Queue({1, 8, 16});
+    const auto report = pipe.ServeHead(stream, scratch);
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->read.id, 7u);
+    EXPECT_EQ(report->status, devlink::kStatusDataOverrun);
+    ASSERT_EQ(report->bytes, 4u);
+    // The whole frames the FIFO held go with the report, and the count says so.
+    EXPECT_EQ(report->flushed, 65534u);
+    EXPECT_EQ(scratch[0] | scratch[1] << 8 | scratch[2] << 16 | scratch[3] << 24, 120000);
+    EXPECT_EQ(stream.lostTotal(), 120000u);
+    // The next read gets the frames after the report, in channel order, and the loss
+    // is not told twice.
+    EXPECT_FALSE(pipe.ServeHead(stream, scratch));
+    stream.Advance(kT0 + 1000 * kMs + 100'000, 8);  // 12 more conversions
+    const auto next = pipe.ServeHead(stream, scratch);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->status, 0u);
+    EXPECT_EQ(next->bytes, 16u);
+    EXPECT_EQ(static_cast<std::int16_t>(scratch[0] | scratch[1] << 8), 410);
+    EXPECT_EQ(static_cast<std::int16_t>(scratch[2] | scratch[3] << 8), CounterCode(60000));
+}
+
+TEST_F(StreamTest, ALossIsNotToldAfterAStopOrAClearedFifo) {
+    for (bool stop : {true, false}) {
+        Stream stream(sampler_, false);
+        InPipe pipe;
+        std::vector<std::uint8_t> scratch;
+        stream.Start(Pars({0}), 0, kT0);
+        ASSERT_GT(stream.Advance(kT0 + 1000 * kMs, 0).lost, 0u);
+        if (stop) {
+            stream.Stop();
+            stream.Start(Pars({0}), 0, kT0 + 1000 * kMs);
+        } else {
+            stream.ClearFifo();
+        }
+        stream.Advance(kT0 + 1001 * kMs, 2);
+        pipe.Queue({1, 7, 4});
+        const auto served = pipe.ServeHead(stream, scratch);
+        ASSERT_TRUE(served) << (stop ? "stop" : "clear");
+        EXPECT_EQ(served->status, 0u) << (stop ? "stop" : "clear");
+    }
 }
 
 TEST_F(StreamTest, StopDropsWhatWasNotReadAndAStartBeginsAgain) {

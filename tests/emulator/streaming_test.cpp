@@ -86,7 +86,7 @@ TEST(StreamingTest, APacedReadCompletesOnlyWhenItsSamplesHaveBeenConverted) {
     EXPECT_GE(before, 5) << "the read completed before its samples were due";
 }
 
-TEST(StreamingTest, UnreadSamplesBeyondTheFifoAreLostAndCounted) {
+TEST(StreamingTest, UnreadSamplesBeyondTheFifoAreLostCountedAndReported) {
     EmulatorProcess emulator({"--signal", "0:counter"});
     ASSERT_TRUE(emulator.ready());
     RawClient client(emulator.socketPath());
@@ -94,15 +94,32 @@ TEST(StreamingTest, UnreadSamplesBeyondTheFifoAreLostAndCounted) {
     ASSERT_EQ(client.Call(1, qarn::kCmdStartAdc, 0, 0).status, ERROR_SUCCESS);
     // Over 65,536 conversions pass without a read.
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    client.Read(2000);
-    Completion c = client.Next();
+    // Each read that finds samples lost before it says how many and takes none; the
+    // FIFO still overflows while the next read is on its way, so a few may come.
+    std::uint64_t reported = 0;
+    int reports = 0;
+    Completion c;
+    for (;;) {
+        client.Read(2000);
+        c = client.Next();
+        ASSERT_TRUE(c.received);
+        if (c.status != ERROR_DATA_OVERRUN) break;
+        ASSERT_EQ(c.bytes, 4u);
+        ASSERT_EQ(c.data.size(), 4u);
+        reported += c.data[0] | c.data[1] << 8 | c.data[2] << 16 | std::uint32_t{c.data[3]} << 24;
+        ASSERT_LT(++reports, 50);
+    }
+    ASSERT_GE(reports, 1);
+    ASSERT_EQ(c.status, ERROR_SUCCESS);
     ASSERT_EQ(c.bytes, 2000u);
     const auto lines = emulator.trace();
     const int at = LineOf(lines, "EVENT overflow lost=");
     ASSERT_GE(at, 0);
-    const std::size_t total =
-        std::stoul(lines[std::size_t(at)].substr(lines[std::size_t(at)].find("total=") + 6));
-    EXPECT_GT(total, 0u);
+    std::size_t total = 0;
+    for (const auto &line : lines)
+        if (line.rfind("EVENT overflow", 0) == 0)
+            total = std::stoul(line.substr(line.find("total=") + 6));
+    EXPECT_EQ(reported, total) << "every loss is told, and only once";
     const auto codes = Codes(c.data);
     EXPECT_EQ(codes[0], CounterCode(total));  // the oldest samples went
     for (std::size_t i = 1; i < codes.size(); ++i) ASSERT_EQ(codes[i], CounterCode(total + i));

@@ -481,6 +481,15 @@ TEST_F(DataFileTest, SaveIntoMissingDirectoryCannotOpen) {
     EXPECT_TRUE(DirectoryNames().empty());
 }
 
+TEST_F(DataFileTest, SaveUnderANameThatIsNotUtf8WritesNothing) {
+    InstallBlock(MakeBlock({0}, 10, 12));
+    qarn::ui::testing::QueueFileAnswer(dir_.file("caf\xE9.dat"));
+    Save();
+    EXPECT_EQ(Messages(), std::vector<std::string>{
+                              "ОШИБКА|Имя файла или папки не в кодировке UTF-8; выберите другое"});
+    EXPECT_TRUE(DirectoryNames().empty()) << "no file of another name";
+}
+
 std::size_t ShortWrite(const void *, std::size_t, std::size_t count, std::FILE *) {
     errno = ENOSPC;
     return count / 2;

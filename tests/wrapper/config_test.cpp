@@ -1,10 +1,12 @@
 // The configuration sequence: read, fill, read back what the module makes of it.
 // Expected figures follow the module's documented clock: a 24 MHz clock divided by a
 // whole number from 60 to 65535, delays in whole ADC periods (at most 65535 of them).
+#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
+#include "tests/support/fake_module.h"
 #include "tests/wrapper/wrapper_fixture.h"
 
 namespace wrappertest {
@@ -114,6 +116,60 @@ TEST_F(ConfigTest, FailedReadLeavesTheCallersBlockAlone) {
     EXPECT_EQ(WQarnGET_CUR_ADC_PARS(module, &pars), 0);
     EXPECT_EQ(pars.AdcRate, 12.5);
 }
+
+// A module whose block in force claims rates no converter has: the program would size
+// its waits from them.
+struct AbsurdCase {
+    const char *what;
+    void (*spoil)(ADC_PARS_QARN &);
+};
+
+void PrintTo(const AbsurdCase &c, std::ostream *os) {
+    *os << c.what;
+}
+
+class AbsurdRatesTest : public ::testing::TestWithParam<AbsurdCase> {};
+
+TEST_P(AbsurdRatesTest, AreRefusedAndTheCallersBlockStays) {
+    ADC_PARS_QARN inForce{};
+    inForce.ChannelsQuantity = 1;
+    inForce.AdcRate = 120.0;
+    inForce.KadrRate = 120.0;
+    GetParam().spoil(inForce);
+    testsupport::FakeModule fake([&](const testsupport::FakeRequest &r) {
+        return testsupport::SoundModuleAnswer(r, inForce);
+    });
+    ASSERT_TRUE(fake.ready());
+    QarnModuleInterface *module = WQarnCreateInstance();
+    ASSERT_NE(WQarnOpenOrvDevice(module, 0), 0);
+    ADC_PARS_QARN pars{};
+    pars.AdcRate = 12.5;
+    EXPECT_EQ(WQarnGET_CUR_ADC_PARS(module, &pars), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_DATA);
+    EXPECT_EQ(pars.AdcRate, 12.5);
+    // The module still answers what it can: it is its block that is refused.
+    char name[32] = {};
+    EXPECT_NE(WQarnGetModuleName(module, name), 0);
+    WQarnReleaseOrvDevice(module);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, AbsurdRatesTest,
+    ::testing::Values(AbsurdCase{"frame rate 1e-12 kHz",
+                                 [](ADC_PARS_QARN &p) { p.KadrRate = 1e-12; }},
+                      AbsurdCase{"conversion rate 1e-12 kHz",
+                                 [](ADC_PARS_QARN &p) { p.AdcRate = p.KadrRate = 1e-12; }},
+                      AbsurdCase{"no entries", [](ADC_PARS_QARN &p) { p.ChannelsQuantity = 0; }},
+                      AbsurdCase{"frame rate not a number",
+                                 [](ADC_PARS_QARN &p) {
+                                     p.KadrRate = std::numeric_limits<double>::quiet_NaN();
+                                 }}),
+    [](const auto &test) {
+        std::string name = test.param.what;
+        for (char &ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return name;
+    });
 
 }  // namespace
 }  // namespace wrappertest

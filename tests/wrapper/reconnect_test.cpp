@@ -1,6 +1,8 @@
 // A link that vanished is reopened on the same slot by the next command.
 #include <filesystem>
 
+#include "devlink/module_commands.h"
+#include "tests/support/trace_tools.h"
 #include "tests/wrapper/wrapper_fixture.h"
 
 namespace wrappertest {
@@ -52,6 +54,43 @@ TEST_F(ReconnectTest, RestartedEmulatorIsFoundAgain) {
     const StreamOutcome out = Stream(module, 4, 2000);
     ASSERT_TRUE(out.ok) << out.failure;
     EXPECT_EQ(CheckFrames(out.samples, {kCounter}), "");
+}
+
+TEST_F(ReconnectTest, AModuleRestartedWhileIdleAnswersTheVeryNextCommand) {
+    Start({"--unpaced", "--signal", "0:counter"});
+    ASSERT_TRUE(NameIsQarn(module));
+    const std::string dir = emulator->dir();
+    KillLeavingNoSocket(*emulator);
+    testsupport::ExtraEmulator restarted(dir, 0, {"--unpaced", "--signal", "0:counter"});
+    ASSERT_TRUE(restarted.ready());
+
+    // Nothing was asked while it was gone: the first command finds the old link dead,
+    // and goes again on a fresh one.
+    EXPECT_TRUE(NameIsQarn(module));
+    ASSERT_TRUE(Configure(module, {0}, 400, 0));
+    const StreamOutcome out = Stream(module, 4, 2000);
+    ASSERT_TRUE(out.ok) << out.failure;
+    EXPECT_EQ(CheckFrames(out.samples, {kCounter}), "");
+}
+
+TEST_F(ReconnectTest, AStartIsNotRepeatedOnAFreshLink) {
+    Start();
+    ASSERT_TRUE(Configure(module, {0}, 400, 0));
+    const std::string dir = emulator->dir();
+    KillLeavingNoSocket(*emulator);
+    const std::string trace = dir + "/restarted.txt";
+    testsupport::ExtraEmulator restarted(dir, 0, {"--trace", trace});
+    ASSERT_TRUE(restarted.ready());
+
+    // The restarted module has its power-on parameters, not those filled before.
+    EXPECT_EQ(WQarnSTART_ADC(module), 0);
+    EXPECT_EQ(GetLastError(), ERROR_DEVICE_NOT_CONNECTED);
+    ADC_PARS_QARN pars{};
+    EXPECT_NE(WQarnGET_CUR_ADC_PARS(module, &pars), 0);  // on the reopened link
+    EXPECT_EQ(pars.AdcRate, 120.0);
+    const std::string lines = testsupport::ReadFileBytes(trace);
+    EXPECT_EQ(lines.find(testsupport::RequestHex(0, qarn::kCmdStartAdc, 0)), std::string::npos)
+        << lines;
 }
 
 TEST_F(ReconnectTest, ReadDataDoesNotReconnect) {

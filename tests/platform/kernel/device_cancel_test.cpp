@@ -172,10 +172,13 @@ TEST_F(DeviceEnd, SynchronousRequestEndsWhenThePeerVanishes) {
     EXPECT_EQ(error, ERROR_DEVICE_NOT_CONNECTED);
 }
 
-// What a broken module sends in answer to a pending 64-byte read (or a 4-byte write).
+// What a broken module sends in answer to a pending 64-byte read, a 4-byte write, or a
+// command that asks for 2 bytes to the host.
+enum class Issued { Read, Write, CommandToHost };
+
 struct BrokenCase {
     const char *name;
-    bool write;
+    Issued issued;
     std::vector<std::uint8_t> (*message)(std::uint32_t id);
 };
 
@@ -199,35 +202,60 @@ qarn::devlink::Header CompletionOf(std::uint32_t id, std::uint32_t bytes) {
 }
 
 const BrokenCase kBrokenCases[] = {
-    {"Garbage", false,
+    {"Garbage", Issued::Read,
      [](std::uint32_t) { return std::vector<std::uint8_t>(qarn::devlink::kHeaderSize, 0xFF); }},
-    {"WrongVersion", false,
+    {"WrongVersion", Issued::Read,
      [](std::uint32_t id) {
          qarn::devlink::Header h = CompletionOf(id, 0);
          h.version = 2;
          return Encoded(h);
      }},
-    {"LongerThanRequested", false,
+    {"LongerThanRequested", Issued::Read,
      [](std::uint32_t id) { return Encoded(CompletionOf(id, 65), 65); }},
-    {"HostMessageFromModule", false,
+    {"HostMessageFromModule", Issued::Read,
      [](std::uint32_t id) {
          qarn::devlink::Header h;
          h.type = static_cast<std::uint16_t>(MessageType::Read);
          h.id = id;
          return Encoded(h);
      }},
-    {"PendingStatus", false,
+    {"PendingStatus", Issued::Read,
      [](std::uint32_t id) {
          qarn::devlink::Header h = CompletionOf(id, 0);
          h.a = static_cast<std::uint32_t>(STATUS_PENDING);
          return Encoded(h);
      }},
-    {"WriteCompletionWithPayload", true,
+    {"WriteCompletionWithPayload", Issued::Write,
      [](std::uint32_t id) { return Encoded(CompletionOf(id, 4), 4); }},
-    {"PayloadBeyondTheLimit", false,
+    {"PayloadBeyondTheLimit", Issued::Read,
      [](std::uint32_t id) {
          qarn::devlink::Header h = CompletionOf(id, 0);
          h.b = h.length = qarn::devlink::kMaxPayload + 1;
+         return Encoded(h);
+     }},
+    // Reported but never sent: the caller would take what its buffer held for data.
+    {"ReadCountedWithoutData", Issued::Read,
+     [](std::uint32_t id) {
+         qarn::devlink::Header h = CompletionOf(id, 64);
+         h.length = 0;
+         return Encoded(h);
+     }},
+    {"ReadCarryingPartOfItsCount", Issued::Read,
+     [](std::uint32_t id) {
+         qarn::devlink::Header h = CompletionOf(id, 64);
+         h.length = 10;
+         return Encoded(h, 10);
+     }},
+    {"CommandCarryingPartOfItsData", Issued::CommandToHost,
+     [](std::uint32_t id) {
+         qarn::devlink::Header h = CompletionOf(id, 2);
+         h.length = 1;
+         return Encoded(h, 1);
+     }},
+    {"CommandCountedWithoutData", Issued::CommandToHost,
+     [](std::uint32_t id) {
+         qarn::devlink::Header h = CompletionOf(id, 2);
+         h.length = 0;
          return Encoded(h);
      }},
 };
@@ -238,10 +266,20 @@ TEST_P(BrokenPeer, IsTreatedAsVanished) {
     const BrokenCase &c = GetParam();
     WatchedRead r;
     std::uint8_t block[4] = {1, 2, 3, 4};
-    if (c.write)
-        ASSERT_FALSE(WriteFile(device, block, 4, nullptr, &r.o.ov));
-    else
-        ASSERT_TRUE(r.Issue(device));
+    // A single sample, as the module library asks for one.
+    std::uint8_t toHost[8] = {1, 0, 0x45, 0, 0, 0, 0, 0};
+    switch (c.issued) {
+        case Issued::Read:
+            ASSERT_TRUE(r.Issue(device));
+            break;
+        case Issued::Write:
+            ASSERT_FALSE(WriteFile(device, block, 4, nullptr, &r.o.ov));
+            break;
+        case Issued::CommandToHost:
+            ASSERT_FALSE(DeviceIoControl(device, 0x00220012, toHost, 8, r.buffer.data(), 2, nullptr,
+                                         &r.o.ov));
+            break;
+    }
     Message m;
     ASSERT_TRUE(peer.Receive(m));
     const std::vector<std::uint8_t> bytes = c.message(m.header.id);

@@ -102,6 +102,25 @@ TEST_F(PopupsTest, AnEmptyDirectoryMeansTheCurrentOne) {
     EXPECT_EQ(path, QDir::current().absoluteFilePath("here").toStdString());
 }
 
+TEST_F(PopupsTest, ANameThatIsNotUtf8IsRefusedWithAMessage) {
+    // Read as text it would come back as other bytes: the file saved would be another.
+    char path[MAX_PATHNAME_LEN];
+    for (const std::string &answer :
+         {std::string("caf\xE9.dat"), std::string("/tmp/\xFF\xFE/a.dat")}) {
+        qarn::ui::testing::QueueFileAnswer(answer);
+        EXPECT_EQ(SaveDialog("/tmp", path), VAL_NO_FILE_SELECTED);
+        EXPECT_STREQ(path, "");
+        const auto messages = qarn::ui::testing::TakeMessages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].text, "Имя файла или папки не в кодировке UTF-8; выберите другое");
+    }
+    // Cyrillic in UTF-8 is a name like any other.
+    qarn::ui::testing::QueueFileAnswer("/tmp/запись.dat");
+    EXPECT_EQ(SaveDialog("/tmp", path), VAL_NEW_FILE_SELECTED);
+    EXPECT_STREQ(path, "/tmp/запись.dat");
+    EXPECT_TRUE(qarn::ui::testing::TakeMessages().empty());
+}
+
 TEST_F(PopupsTest, APathTooLongForTheBufferIsRefusedWithAMessage) {
     const std::string fits = "/tmp/" + std::string(MAX_PATHNAME_LEN - 1 - 5 - 4, 'a') + ".dat";
     const std::string longer = "/tmp/" + std::string(MAX_PATHNAME_LEN - 5 - 4, 'a') + ".dat";
