@@ -1,15 +1,10 @@
 #include "app/program_paths.h"
 
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "formats/config_folder.h"
 #include "platform/ui/ui.h"
 #include "state/shared_state.h"
 
@@ -29,22 +24,6 @@ bool IsAbsolute(const char *path) {
     return path != nullptr && path[0] == '/';
 }
 
-const char *HomeDir() {
-    if (const char *home = std::getenv("HOME"); IsAbsolute(home)) return home;
-    const passwd *user = getpwuid(getuid());
-    return user != nullptr ? user->pw_dir : nullptr;
-}
-
-// Private to the user, as the base-directory rules ask of folders they make. A failure
-// shows later, when a save cannot create its file and says why.
-void MakeFolders(const std::string &dir) {
-    for (std::size_t slash = dir.find('/', 1); slash != std::string::npos;
-         slash = dir.find('/', slash + 1)) {
-        const std::string part = dir.substr(0, slash);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return;
-    }
-}
-
 }  // namespace
 
 std::string InstalledDataDir(const std::string &programDir) {
@@ -54,18 +33,6 @@ std::string InstalledDataDir(const std::string &programDir) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(data / "test.uir", error)) return "";
     return data.string();
-}
-
-std::string UserConfigDir(const char *xdgConfigHome, const char *home) {
-    std::string base;
-    if (IsAbsolute(xdgConfigHome))
-        base = xdgConfigHome;
-    else if (IsAbsolute(home))
-        base = std::string(home) + "/.config";
-    else
-        return "";
-    while (base.size() > 1 && base.back() == '/') base.pop_back();
-    return (base == "/" ? "" : base) + "/qarn_test/";
 }
 
 int FindProgramPaths() {
@@ -82,12 +49,12 @@ int FindProgramPaths() {
     }
     ClearIfCut(panel_file,
                std::snprintf(panel_file, sizeof panel_file, "%stest.uir", dataDir.c_str()));
-    const std::string configDir = UserConfigDir(std::getenv("XDG_CONFIG_HOME"), HomeDir());
+    const std::string configDir = UserConfigFolder();
     if (configDir.empty()) {
         cfg_file[0] = '\0';
         return 0;
     }
-    MakeFolders(configDir);
+    MakeFolders(configDir);  // a failure shows at the first save, which says why
     ClearIfCut(cfg_file,
                std::snprintf(cfg_file, sizeof cfg_file, "%sqarntest.cfg", configDir.c_str()));
     return 0;

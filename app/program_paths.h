@@ -11,12 +11,6 @@
 // Empty when the program runs from its build tree.
 std::string InstalledDataDir(const std::string &programDir);
 
-// The program's folder in the user's configuration, with its trailing separator:
-// <xdgConfigHome>/qarn_test/ when that is an absolute path (a relative one is ignored,
-// as the base-directory rules ask), else <home>/.config/qarn_test/; empty when neither
-// is absolute. Either may be null.
-std::string UserConfigDir(const char *xdgConfigHome, const char *home);
-
 // The start-up steps that find the program file and build the paths: cstr, drive_name,
 // dir_name, file_name, cfg_file and panel_file. From the build tree the program's
 // directory is made current and cfg_file is drive, directory and "qarntest.cfg", with no

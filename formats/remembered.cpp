@@ -1,11 +1,7 @@
 #include "formats/remembered.h"
 
-#include <cerrno>
 #include <charconv>
-#include <cstdlib>
 #include <sstream>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -15,10 +11,6 @@ bool ReadInt(const std::string &text, int *value) {
     if (error != std::errc() || end != text.data() + text.size()) return false;
     *value = v;
     return true;
-}
-
-bool IsAbsolute(const char *path) {
-    return path != nullptr && path[0] == '/';
 }
 
 }  // namespace
@@ -65,22 +57,4 @@ Remembered ParseRemembered(const std::string &text) {
     r.maximized = r.maximized != 0 ? 1 : 0;
     r.time_axis = r.time_axis != 0 ? 1 : 0;
     return r;
-}
-
-std::string UserConfigFolder() {
-    const char *config = std::getenv("XDG_CONFIG_HOME");
-    if (IsAbsolute(config)) return std::string(config) + "/qarn_test/";
-    const char *home = std::getenv("HOME");
-    if (IsAbsolute(home)) return std::string(home) + "/.config/qarn_test/";
-    return std::string();
-}
-
-bool MakeFolders(const std::string &path) {
-    for (std::size_t at = 1; at <= path.size(); ++at) {
-        if (at != path.size() && path[at] != '/') continue;
-        const std::string part = path.substr(0, at);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    }
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }

@@ -19,9 +19,3 @@ struct Remembered {
 
 std::string FormatRemembered(const Remembered &remembered);
 Remembered ParseRemembered(const std::string &text);
-
-// $XDG_CONFIG_HOME/qarn_test/, else $HOME/.config/qarn_test/, with the trailing slash;
-// empty when neither tells an absolute folder.
-std::string UserConfigFolder();
-// Makes the folder and any missing parent (new ones 0700); true when it is there.
-bool MakeFolders(const std::string &path);

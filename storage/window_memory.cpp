@@ -7,6 +7,7 @@
 
 #include "display/graph_tools.h"
 #include "formats/block_export.h"
+#include "formats/config_folder.h"
 #include "formats/file_read.h"
 #include "formats/remembered.h"
 #include "platform/ui/ui.h"

@@ -1,11 +1,7 @@
-// What the program remembers between runs, as text and back, and where it is kept.
+// What the program remembers between runs, as text and back.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <cstdlib>
-
 #include "formats/remembered.h"
-#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -41,28 +37,6 @@ TEST(RememberedTest, LinesItCannotUseArePassedOver) {
     Remembered odd;
     odd.folder = "/a\nb";
     EXPECT_TRUE(ParseRemembered(FormatRemembered(odd)).folder.empty());
-}
-
-TEST(RememberedTest, KeptInTheUsersConfigurationFolder) {
-    const char *config = std::getenv("XDG_CONFIG_HOME");
-    const std::string saved = config == nullptr ? "" : config;
-    setenv("XDG_CONFIG_HOME", "/x/conf", 1);
-    setenv("HOME", std::getenv("HOME") == nullptr ? "/root" : std::getenv("HOME"), 1);
-    EXPECT_EQ(UserConfigFolder(), "/x/conf/qarn_test/");
-    setenv("XDG_CONFIG_HOME", "relative", 1);
-    EXPECT_EQ(UserConfigFolder(), std::string(std::getenv("HOME")) + "/.config/qarn_test/");
-    if (config == nullptr)
-        unsetenv("XDG_CONFIG_HOME");
-    else
-        setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
-
-    testsupport::TempDir dir;
-    const std::string deep = dir.file("a/b/qarn_test/");
-    ASSERT_TRUE(MakeFolders(deep));
-    struct stat info {};
-    ASSERT_EQ(::stat(deep.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0700u);
-    EXPECT_TRUE(MakeFolders(deep)) << "a folder that is there already";
 }
 
 }  // namespace
