@@ -8,6 +8,7 @@ usage: atspi_test.py PROGRAM EMULATOR PANEL_FILE
 Every step has a short time-out; any failure ends the test with a message."""
 import os
 import select
+import shutil
 import signal
 import subprocess
 import sys
@@ -16,6 +17,7 @@ import time
 import xml.etree.ElementTree as ET
 
 STEP = 15.0  # seconds any one step may take
+XVFB_LOG = os.path.join(tempfile.gettempdir(), "qarn-atspi-xvfb-%d.log" % os.getpid())
 
 
 def fail(message):
@@ -49,26 +51,55 @@ def names_in_panel_file(path):
 
 def start_xvfb(env):
     """A server of our own on a display nobody else is likely to ask for: the first free
-    display (what -displayfd picks) is where other X servers on a shared machine race."""
+    display (what -displayfd picks) is where other X servers on a shared machine race.
+    -noreset: by default the server resets when its last client leaves, and the
+    accessibility bus launcher, which comes and goes as the program starts, can be that
+    client: a connection made during the reset is refused."""
     import random
     for _ in range(5):
         number = random.randrange(1000, 30000)
         if os.path.exists("/tmp/.X%d-lock" % number):
             continue
         read, write = os.pipe()
+        log = open(XVFB_LOG, "wb")
         xvfb = subprocess.Popen(["Xvfb", ":%d" % number, "-displayfd", str(write),
-                                 "-screen", "0", "1280x720x24", "-nolisten", "tcp"],
+                                 "-screen", "0", "1280x720x24", "-nolisten", "tcp",
+                                 "-noreset"],
                                 pass_fds=(write,), env=env,
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                                stdout=subprocess.DEVNULL, stderr=log)
+        log.close()
         os.close(write)
         ready, _, _ = select.select([read], [], [], STEP)
         written = os.read(read, 64).decode().strip() if ready else ""
         os.close(read)
-        if written == str(number) and xvfb.poll() is None:
+        if written == str(number) and xvfb.poll() is None and x_answers(number):
             return xvfb, ":" + written
         xvfb.kill()
         xvfb.wait()
-    fail("Xvfb did not start")
+    fail("Xvfb did not start" + xvfb_said())
+
+
+def x_answers(number):
+    """Whether the server takes a connection on its socket (what a client tries)."""
+    import socket
+    deadline = time.monotonic() + STEP
+    while time.monotonic() < deadline:
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as probe:
+            try:
+                probe.connect("/tmp/.X11-unix/X%d" % number)
+                return True
+            except OSError:
+                time.sleep(0.1)
+    return False
+
+
+def xvfb_said():
+    try:
+        with open(XVFB_LOG, "rb") as log:
+            text = log.read().decode(errors="replace").strip()
+    except OSError:
+        return ""
+    return "; Xvfb said:\n" + text[-2000:] if text else ""
 
 
 def start_dbus(env):
@@ -129,6 +160,9 @@ def main():
                     child.wait(3)
                 except subprocess.TimeoutExpired:
                     child.kill()
+        if os.path.exists(XVFB_LOG):
+            os.remove(XVFB_LOG)
+        shutil.rmtree(home, ignore_errors=True)
     print("atspi: every control of both panels found by its name; lights read", flush=True)
 
 
@@ -137,7 +171,7 @@ def check(expected, app):
 
     def application():
         if app.poll() is not None:
-            fail("the program ended early with %d" % app.returncode)
+            fail("the program ended early with %d%s" % (app.returncode, xvfb_said()))
         desktop = pyatspi.Registry.getDesktop(0)
         for a in desktop:
             if a is not None and a.name == "qarn_test" and a.childCount > 0:
