@@ -42,9 +42,12 @@ Signal DefaultSignal(int channel);
 // round(volts / full scale * 2048), clipped like a 12-bit converter.
 std::int16_t CodeFromVolts(double volts, int range);
 
+// The counter signal's codes repeat after this many frames.
+constexpr std::uint64_t kCounterPeriod = 4096;
+
 // The code of the counter signal in a frame.
 inline std::int16_t CounterCode(std::uint64_t frame) {
-    return static_cast<std::int16_t>(static_cast<int>(frame % 4096) - 2048);
+    return static_cast<std::int16_t>(static_cast<int>(frame % kCounterPeriod) - 2048);
 }
 
 // A standard normal value that depends only on (seed, key): repeatable noise.

@@ -1,6 +1,8 @@
 #include "emulator/stream.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <limits>
 
 #include "devlink/little_endian.h"
@@ -13,6 +15,16 @@ constexpr std::int64_t kCheckEveryNs = 1'000'000;
 // A loop pass that fell far behind catches up over several passes.
 constexpr int kMaxChecksPerPass = 100'000;
 
+// The counter's codes over one period, little-endian, made once.
+const std::uint8_t *CounterPeriod() {
+    static const auto period = [] {
+        std::array<std::uint8_t, 2 * kCounterPeriod> bytes{};
+        for (std::uint64_t f = 0; f < kCounterPeriod; ++f) PutLe16(bytes.data() + 2 * f, CounterCode(f));
+        return bytes;
+    }();
+    return period.data();
+}
+
 double NsOf(std::int64_t originNs, std::int64_t tick) {
     return static_cast<double>(originNs) + static_cast<double>(tick) * (125.0 / 3.0);
 }
@@ -21,9 +33,11 @@ double NsOf(std::int64_t originNs, std::int64_t tick) {
 
 StreamEvents Stream::Start(const ADC_PARS_QARN &pars, std::uint8_t inputs, std::int64_t nowNs) {
     grid_ = GridOf(pars);
+    allCounters_ = grid_.entries > 0;
     for (std::size_t k = 0; k < grid_.entries; ++k) {
         table_[k] = pars.ControlTable[k];
         counter_[k] = sampler_.IsCounter(ChannelOf(table_[k]));
+        allCounters_ = allCounters_ && counter_[k];
     }
     condition_ = pars.InputMode;
     digital_ = DigitalConditionOf(pars);
@@ -111,7 +125,36 @@ std::uint64_t Stream::FifoFill(std::uint64_t pendingReadSamples) const {
     return held > pendingReadSamples ? held - pendingReadSamples : 0;
 }
 
+// Every entry a counter: a code per frame and nothing to compute, so that a benchmark of
+// the link measures the link rather than the sampler.
+void Stream::TakeCounters(std::uint64_t count, std::uint8_t *out) {
+    const std::uint64_t n = grid_.entries;
+    std::uint64_t frame = delivered_ / n;
+    std::uint64_t k = delivered_ % n;
+    std::uint64_t i = 0;
+    if (n == 1) {
+        // One entry: whole stretches of the counter's period, copied.
+        const std::uint8_t *period = CounterPeriod();
+        for (std::uint64_t at = frame % kCounterPeriod; i < count; at = 0) {
+            const std::uint64_t run = std::min(count - i, kCounterPeriod - at);
+            std::memcpy(out + 2 * i, period + 2 * at, 2 * run);
+            i += run;
+        }
+    } else {
+        for (; i < count; ++i) {
+            PutLe16(out + 2 * i, CounterCode(frame));
+            if (++k == n) {
+                k = 0;
+                ++frame;
+            }
+        }
+    }
+    delivered_ += count;
+    owed_ = std::max(owed_, delivered_);
+}
+
 void Stream::Take(std::uint64_t count, std::uint8_t *out) {
+    if (allCounters_) return TakeCounters(count, out);
     const std::uint64_t n = grid_.entries;
     const std::int64_t frameTicks = grid_.FrameTicks();
     std::uint64_t frame = delivered_ / n;

@@ -70,6 +70,7 @@ class Stream {
 
   private:
     void Trigger(std::int64_t startTick);
+    void TakeCounters(std::uint64_t count, std::uint8_t *out);
     bool ScanAnalog(std::int64_t nowNs);
 
     const Sampler &sampler_;
@@ -82,6 +83,7 @@ class Stream {
     std::uint64_t nextCheck_ = 0;           // frame (from the arming) checked next
     std::array<std::uint16_t, 128> table_{};
     std::array<bool, 128> counter_{};
+    bool allCounters_ = false;
     FrameGrid grid_;
     std::int64_t originNs_ = 0;   // the arming instant; ticks count from here
     std::int64_t startTick_ = 0;  // frame 0 of the stream

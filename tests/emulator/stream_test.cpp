@@ -49,6 +49,24 @@ class StreamTest : public ::testing::Test {
     Sampler sampler_{Signals(), dac_, 0};
 };
 
+// A table of counters alone takes a path of its own: its codes across reads of any size,
+// over the counter's period and back, one entry or several.
+TEST_F(StreamTest, ACounterOnlyTableGivesTheCounterAcrossReadsOfAnySize) {
+    const std::vector<std::uint16_t> tables[] = {{0}, {0, 0, 0}};
+    const std::uint64_t reads[] = {1, 4094, 3, 5000, 8192, 7};
+    for (const auto &table : tables) {
+        Stream stream(sampler_, true);
+        stream.Start(Pars(table), 0, kT0);
+        std::uint64_t sample = 0;
+        for (std::uint64_t count : reads) {
+            const auto codes = Take(stream, count);
+            for (std::uint64_t i = 0; i < count; ++i, ++sample)
+                ASSERT_EQ(codes[i], CounterCode(sample / table.size()))
+                    << table.size() << " entries, sample " << sample;
+        }
+    }
+}
+
 TEST_F(StreamTest, OwesWhatTheClockHasConvertedAndNoMore) {
     Stream stream(sampler_, false);
     stream.Start(Pars({0, 1}), 0, kT0);  // 120 kHz: a frame of two every 400 ticks
