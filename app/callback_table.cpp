@@ -7,6 +7,7 @@
 #include "display/display_callbacks.h"
 #include "display/graph_tools.h"
 #include "display/measure_panel.h"
+#include "display/time_axis.h"
 #include "driver/driver_channel.h"
 #include "driver/link_and_sampling.h"
 #include "panels/digital_dac.h"

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "devlink/refusal.h"
+
 namespace qarn::devlink {
 namespace {
 
@@ -11,11 +13,6 @@ constexpr double kTolerance = 1e-9;
 bool Within(double value, double low, double high) {
     return std::isfinite(value) && value >= low * (1.0 - kTolerance) &&
            value <= high * (1.0 + kTolerance);
-}
-
-bool Refuse(std::string *why, const std::string &reason) {
-    if (why != nullptr) *why = reason;
-    return false;
 }
 
 }  // namespace

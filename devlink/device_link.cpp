@@ -3,14 +3,10 @@
 #include "devlink/completion_status.h"
 #include "devlink/little_endian.h"
 #include "devlink/module_commands.h"
+#include "devlink/refusal.h"
 
 namespace qarn::devlink {
 namespace {
-
-bool Refuse(std::string *why, const char *reason) {
-    if (why != nullptr) *why = reason;
-    return false;
-}
 
 // The rules that depend on the type; the common fields are already checked.
 bool CheckPerType(const Header &h, std::string *why) {

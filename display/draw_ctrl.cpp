@@ -1,7 +1,7 @@
 // Pushes the shared state onto the main panel: settings values, the current view's
 // scaling and colours, and the dimming that follows from them.
 #include "display/draw_ctrl.h"
-#include "display/graph_tools.h"
+#include "display/time_axis.h"
 #include "platform/ui/ui.h"
 #include "state/main_panel_controls.h"
 #include "state/shared_state.h"

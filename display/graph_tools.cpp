@@ -6,20 +6,6 @@
 #include "state/shared_state.h"
 #include "state/status_leds.h"
 
-int TimeAxisOn = 0;
-
-void ShowTimeAxis() {
-    const bool shown = GraphType == 0 && TimeAxisOn != 0 && RealRate > 0.0;
-    SetCtrlAttribute(ManualPanelHandle, MAIN_GRAPH, ATTR_TIME_AXIS_KHZ, shown ? RealRate : 0.0);
-}
-
-int TIME_AXIS_F(int, int, int event, void *, int, int) {
-    if (event != EVENT_COMMIT) return 0;
-    GetCtrlVal(ManualPanelHandle, MAIN_TIME_AXIS, &TimeAxisOn);
-    ShowTimeAxis();
-    return 0;
-}
-
 int ZOOM_TO_AXES_F(int, int, int event, void *, int, int) {
     if (event != EVENT_COMMIT) return 0;
     const int g = GraphType;

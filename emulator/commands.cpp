@@ -7,7 +7,7 @@
 
 #include "devlink/completion_status.h"
 #include "devlink/little_endian.h"
-#include "emulator/adc_pars.h"
+#include "emulator/adc_adjust.h"
 
 namespace qarn::emu {
 namespace {

@@ -13,6 +13,7 @@
 #include "devlink/device_dir.h"
 #include "devlink/device_link.h"
 #include "devlink/module_facts.h"
+#include "devlink/refusal.h"
 
 namespace qarn::emu {
 namespace {
@@ -26,10 +27,7 @@ bool Fail(std::string *why, const std::string &what, int error) {
     return false;
 }
 
-bool Refuse(std::string *why, const std::string &reason) {
-    if (why != nullptr) *why = reason;
-    return false;
-}
+using devlink::Refuse;
 
 bool AddressOf(const std::string &path, sockaddr_un &address) {
     address = sockaddr_un{};

@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "devlink/module_facts.h"
+#include "devlink/refusal.h"
 #include "emulator/text.h"
 
 namespace qarn::emu {
@@ -17,10 +18,7 @@ constexpr double kLargestWidthErrorLsb = 10.0;
 // Keyed by the sample's tick like the noise, but a generator of its own.
 constexpr std::uint64_t kJitterSeed = 0x717E5C10CCull;
 
-bool Refuse(std::string *why, std::string reason) {
-    if (why != nullptr) *why = std::move(reason);
-    return false;
-}
+using devlink::Refuse;
 
 // "N:VALUE" with N an unsigned integer up to `max`.
 bool IndexAndNumber(std::string_view text, std::uint64_t max, std::uint64_t &index, double &value) {

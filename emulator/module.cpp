@@ -4,15 +4,13 @@
 
 #include "devlink/little_endian.h"
 #include "devlink/module_commands.h"
-#include "emulator/adc_pars.h"
+#include "devlink/refusal.h"
+#include "emulator/adc_adjust.h"
 
 namespace qarn::emu {
 namespace {
 
-bool Refuse(std::string *why, const char *reason) {
-    if (why != nullptr) *why = reason;
-    return false;
-}
+using devlink::Refuse;
 
 }  // namespace
 

@@ -2,15 +2,13 @@
 
 #include <string_view>
 
+#include "devlink/refusal.h"
 #include "emulator/text.h"
 
 namespace qarn::emu {
 namespace {
 
-bool Refuse(std::string *why, std::string reason) {
-    if (why != nullptr) *why = std::move(reason);
-    return false;
-}
+using devlink::Refuse;
 
 bool ParseChannelSignal(std::string_view text, Options &options, std::string *why) {
     std::size_t colon = text.find(':');

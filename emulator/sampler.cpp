@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "emulator/adc_pars.h"
+#include "emulator/adc_adjust.h"
 
 namespace qarn::emu {
 

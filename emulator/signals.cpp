@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "devlink/module_facts.h"
+#include "devlink/refusal.h"
 #include "emulator/text.h"
 
 namespace qarn::emu {
@@ -12,10 +13,7 @@ namespace {
 
 constexpr std::size_t kMaxTerms = 16;
 
-bool Refuse(std::string *why, std::string reason) {
-    if (why != nullptr) *why = std::move(reason);
-    return false;
-}
+using devlink::Refuse;
 
 // '+' joins terms only before a term name, so "dc:1e+3" stays one term.
 std::vector<std::string_view> SplitTerms(std::string_view text) {

@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "devlink/little_endian.h"
-#include "emulator/adc_pars.h"
+#include "emulator/adc_adjust.h"
 
 namespace qarn::emu {
 namespace {

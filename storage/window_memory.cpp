@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "display/graph_tools.h"
+#include "display/time_axis.h"
 #include "formats/block_export.h"
 #include "formats/config_folder.h"
 #include "formats/file_read.h"

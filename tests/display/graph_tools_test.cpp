@@ -6,6 +6,7 @@
 #include "display/draw_ctrl.h"
 #include "display/graph_screen.h"
 #include "display/graph_tools.h"
+#include "display/time_axis.h"
 #include "platform/ui/ui.h"
 #include "platform/ui/ui_testing.h"
 #include "state/main_panel_controls.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "devlink/completion_status.h"
-#include "emulator/adc_pars.h"
+#include "emulator/adc_adjust.h"
 #include "emulator/in_pipe.h"
 #include "emulator/stream.h"
 

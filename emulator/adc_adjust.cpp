@@ -1,14 +1,13 @@
-#include "emulator/adc_pars.h"
+#include "emulator/adc_adjust.h"
 
 #include <cmath>
+
+#include "devlink/refusal.h"
 
 namespace qarn::emu {
 namespace {
 
-bool Refuse(std::string *why, const char *reason) {
-    if (why != nullptr) *why = reason;
-    return false;
-}
+using devlink::Refuse;
 
 std::uint32_t RoundedWithin(double value, std::uint32_t low, std::uint32_t high) {
     double r = std::round(value);

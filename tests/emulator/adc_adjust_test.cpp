@@ -5,7 +5,7 @@
 #include <functional>
 #include <limits>
 
-#include "emulator/adc_pars.h"
+#include "emulator/adc_adjust.h"
 
 namespace qarn::emu {
 namespace {
