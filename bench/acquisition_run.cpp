@@ -15,11 +15,8 @@
 #include <vector>
 
 #include "acquisition/run_control.h"
-#include "app/callback_table.h"
-#include "app/startup_buffers.h"
-#include "module/qarn.h"
+#include "bench/program_start.h"
 #include "platform/ui/ui.h"
-#include "platform/ui/ui_testing.h"
 #include "state/main_panel_controls.h"
 #include "state/shared_state.h"
 #include "tests/support/emulator_process.h"
@@ -126,26 +123,12 @@ void LargeRun() {
 
 int main(int argc, char **argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 5.0;
-    std::vector<std::string> args;
-    for (int c = 0; c < 8; ++c) {
-        args.push_back("--signal");
-        args.push_back(std::to_string(c) + ":counter");
-    }
-    testsupport::EmulatorProcess emulator(args);
+    testsupport::EmulatorProcess emulator(bench::CounterSignals(8));
     if (!emulator.ready()) {
         std::fprintf(stderr, "the emulator did not start\n");
         return 1;
     }
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    qarn::ui::testing::EnableTesting(true);
-    RegisterProgramCallbacks();
-    if (!AllocateBuffers()) return 1;
-    ManualPanelHandle = LoadPanel(0, QARN_PANEL_FILE, MAIN_PANEL);
-    if (ManualPanelHandle <= 0 || InitQarn() != 0) {
-        std::fprintf(stderr, "no panel or no module\n");
-        return 1;
-    }
-    DisplayPanel(ManualPanelHandle);
+    if (!bench::StartTheProgram()) return 1;
     LoopedStreaming(seconds);
     LargeRun();
     CloseQarn();

@@ -15,11 +15,8 @@
 #include <vector>
 
 #include "acquisition/run_control.h"
-#include "app/callback_table.h"
-#include "app/startup_buffers.h"
-#include "module/qarn.h"
+#include "bench/program_start.h"
 #include "platform/ui/ui.h"
-#include "platform/ui/ui_testing.h"
 #include "state/main_panel_controls.h"
 #include "state/shared_state.h"
 #include "tests/support/emulator_process.h"
@@ -82,16 +79,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "the emulator did not start, or a bad argument\n");
         return 1;
     }
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    qarn::ui::testing::EnableTesting(true);
-    RegisterProgramCallbacks();
-    if (!AllocateBuffers()) return 1;
-    ManualPanelHandle = LoadPanel(0, QARN_PANEL_FILE, MAIN_PANEL);
-    if (ManualPanelHandle <= 0 || InitQarn() != 0) {
-        std::fprintf(stderr, "no panel or no module\n");
-        return 1;
-    }
-    DisplayPanel(ManualPanelHandle);
+    if (!bench::StartTheProgram()) return 1;
     for (int i = 0; i < 8; ++i) ChannelOn[i] = i == 0 ? 1 : 0;
     NPoints = 1000;
     RatekHz = 120.0;
