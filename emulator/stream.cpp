@@ -19,7 +19,8 @@ constexpr int kMaxChecksPerPass = 100'000;
 const std::uint8_t *CounterPeriod() {
     static const auto period = [] {
         std::array<std::uint8_t, 2 * kCounterPeriod> bytes{};
-        for (std::uint64_t f = 0; f < kCounterPeriod; ++f) PutLe16(bytes.data() + 2 * f, CounterCode(f));
+        for (std::uint64_t f = 0; f < kCounterPeriod; ++f)
+            PutLe16(bytes.data() + 2 * f, CounterCode(f));
         return bytes;
     }();
     return period.data();
