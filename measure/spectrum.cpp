@@ -19,12 +19,12 @@ PowerSpectrum ComputePowerSpectrum(const double *x, int n) {
     std::vector<double> work(2 * static_cast<std::size_t>(n), 0.0);
     double *re = work.data();
     double *im = re + n;
-    FillMeasureWindow(re, n);
+    const double *window = MeasureWindow(n);
     double sumW = 0.0;
     double sumW2 = 0.0;
     double sumWx = 0.0;
     for (int i = 0; i < n; ++i) {
-        const double w = re[i];
+        const double w = window[i];
         sumW += w;
         sumW2 += w * w;
         re[i] = w * x[i];

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace qarn::measure {
 
@@ -42,6 +43,16 @@ void FillMeasureWindow(double *w, int n) {
         s = s * cosStep + c * sinStep;
         c = rotated;
     }
+}
+
+const double *MeasureWindow(int n) {
+    // Per thread, so that measurements on several threads never share it.
+    thread_local std::vector<double> window;
+    if (static_cast<int>(window.size()) != n) {
+        window.assign(static_cast<std::size_t>(n), 0.0);
+        FillMeasureWindow(window.data(), n);
+    }
+    return window.data();
 }
 
 }  // namespace qarn::measure

@@ -16,4 +16,9 @@ constexpr int kLobeHalfWidth = 7;
 
 void FillMeasureWindow(double *w, int n);
 
+// The window of length n (n >= 1), made once for the last length this thread asked for:
+// a redraw measures the same length again and again. Valid until this thread asks for
+// another length.
+const double *MeasureWindow(int n);
+
 }  // namespace qarn::measure
