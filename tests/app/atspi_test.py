@@ -52,9 +52,8 @@ def names_in_panel_file(path):
 def start_xvfb(env):
     """A server of our own on a display nobody else is likely to ask for: the first free
     display (what -displayfd picks) is where other X servers on a shared machine race.
-    -noreset: by default the server resets when its last client leaves, and the
-    accessibility bus launcher, which comes and goes as the program starts, can be that
-    client: a connection made during the reset is refused."""
+    -noreset: the server stays as it is when a client that comes and goes (the
+    accessibility bus launcher) is the last to leave."""
     import random
     for _ in range(5):
         number = random.randrange(1000, 30000)
@@ -69,14 +68,29 @@ def start_xvfb(env):
                                 stdout=subprocess.DEVNULL, stderr=log)
         log.close()
         os.close(write)
-        ready, _, _ = select.select([read], [], [], STEP)
-        written = os.read(read, 64).decode().strip() if ready else ""
+        written = read_line(read)
         os.close(read)
         if written == str(number) and xvfb.poll() is None and x_answers(number):
             return xvfb, ":" + written
         xvfb.kill()
         xvfb.wait()
     fail("Xvfb did not start" + xvfb_said())
+
+
+def read_line(fd):
+    """The server writes its display number and the newline in two writes: the pipe may
+    close only after the second, or the server dies of the write it could not make."""
+    got = b""
+    deadline = time.monotonic() + STEP
+    while not got.endswith(b"\n"):
+        ready, _, _ = select.select([fd], [], [], max(0.0, deadline - time.monotonic()))
+        if not ready:
+            break
+        more = os.read(fd, 64)
+        if not more:
+            break
+        got += more
+    return got.decode().strip()
 
 
 def x_answers(number):
