@@ -50,31 +50,22 @@ def names_in_panel_file(path):
 
 
 def start_xvfb(env):
-    """A server of our own on a display nobody else is likely to ask for: the first free
-    display (what -displayfd picks) is where other X servers on a shared machine race.
-    -noreset: the server stays as it is when a client that comes and goes (the
-    accessibility bus launcher) is the last to leave."""
-    import random
-    for _ in range(5):
-        number = random.randrange(1000, 30000)
-        if os.path.exists("/tmp/.X%d-lock" % number):
-            continue
-        read, write = os.pipe()
-        log = open(XVFB_LOG, "wb")
-        xvfb = subprocess.Popen(["Xvfb", ":%d" % number, "-displayfd", str(write),
-                                 "-screen", "0", "1280x720x24", "-nolisten", "tcp",
-                                 "-noreset"],
+    """A server of our own on the first free display, which it names once it is ready;
+    what it says goes to a log, shown if the program cannot reach it."""
+    read, write = os.pipe()
+    with open(XVFB_LOG, "wb") as log:
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0",
+                                 "1280x720x24", "-nolisten", "tcp"],
                                 pass_fds=(write,), env=env,
                                 stdout=subprocess.DEVNULL, stderr=log)
-        log.close()
-        os.close(write)
-        written = read_line(read)
-        os.close(read)
-        if written == str(number) and xvfb.poll() is None and x_answers(number):
-            return xvfb, ":" + written
+    os.close(write)
+    display = read_line(read)
+    os.close(read)
+    if not display.isdigit():
         xvfb.kill()
         xvfb.wait()
-    fail("Xvfb did not start" + xvfb_said())
+        fail("Xvfb did not start" + xvfb_said())
+    return xvfb, ":" + display
 
 
 def read_line(fd):
@@ -91,20 +82,6 @@ def read_line(fd):
             break
         got += more
     return got.decode().strip()
-
-
-def x_answers(number):
-    """Whether the server takes a connection on its socket (what a client tries)."""
-    import socket
-    deadline = time.monotonic() + STEP
-    while time.monotonic() < deadline:
-        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as probe:
-            try:
-                probe.connect("/tmp/.X11-unix/X%d" % number)
-                return True
-            except OSError:
-                time.sleep(0.1)
-    return False
 
 
 def xvfb_said():
